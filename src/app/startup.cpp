@@ -1,0 +1,56 @@
+#include "app/startup.h"
+
+#include <ostream>
+
+#include "app/data_dirs.h"
+#include "core/app_error.h"
+#include "notes/index.h"
+
+namespace duzarer {
+namespace {
+
+// Runs one step that must succeed; any failure stops start-up with its step named.
+template <typename Fn>
+auto required_step(const char* what, Fn&& fn) {
+    try {
+        return fn();
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw StartupError(std::string(what) + ": " + AppError::io(e).text());
+    } catch (const std::exception& e) {
+        throw StartupError(std::string(what) + ": " + e.what());
+    }
+}
+
+void create_folder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw AppError::io(ec);
+}
+
+} // namespace
+
+StartupResult run_startup(std::ostream& out, std::ostream& /*err*/) {
+    StartupResult result;
+    result.app_data_dir = required_step("Couldn't resolve the application-data folder", [] { return resolve_app_data_dir(); });
+    required_step("Couldn't create the application-data folder", [&] { create_folder(result.app_data_dir); });
+
+    result.data_dir = resolve_data_dir();
+    required_step("Couldn't create the data folder", [&] { create_folder(result.data_dir); });
+
+    const auto notes_dir = result.data_dir / "notes";
+    required_step("Couldn't create the notes folder", [&] { create_folder(notes_dir); });
+
+    auto db = required_step("Couldn't open the index", [&] { return open_index(result.app_data_dir / "index.sqlite"); });
+    const auto count = required_step("Couldn't rebuild the index", [&] { return rebuild_index(db, notes_dir); });
+    out << "Indexed " << count << " note(s) from " << notes_dir.string() << std::endl;
+
+    auto state = std::make_unique<AppState>();
+    state->notes_dir = notes_dir;
+    state->trash_dir = result.data_dir / "trash";
+    state->settings_file = result.data_dir / "settings.json";
+    state->index = std::make_unique<IndexLock>(std::move(db));
+    result.state = std::move(state);
+    return result;
+}
+
+} // namespace duzarer

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "core/index_lock.h"
+
+namespace duzarer {
+
+// Shared by every command. The paths never change after start-up; other folders are
+// derived from them, never stored.
+struct AppState {
+    std::filesystem::path notes_dir;
+    std::filesystem::path trash_dir;
+    std::filesystem::path settings_file;
+    std::unique_ptr<IndexLock> index;
+
+    std::filesystem::path assets_dir() const { return notes_dir / "assets"; }
+    std::filesystem::path backgrounds_dir() const {
+        const auto parent = notes_dir.parent_path();
+        return (parent.empty() ? notes_dir : parent) / "backgrounds";
+    }
+    std::filesystem::path graph_layout_file() const { return settings_file.parent_path() / "graph-layout.json"; }
+};
+
+} // namespace duzarer

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace duzarer {
+
+class Database;
+
+// A prepared statement. Errors become AppError::db with SQLite's message.
+class Statement {
+public:
+    Statement(Database& db, std::string_view sql);
+
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind_null(int index);
+    // Steps once: true when a row is ready, false when done.
+    bool step();
+    // Runs to completion, ignoring rows.
+    void run();
+    void reset();
+
+    std::string text(int column) const;
+    std::int64_t integer(int column) const;
+    bool is_null(int column) const;
+
+private:
+    struct Finalizer {
+        void operator()(sqlite3_stmt* s) const;
+    };
+    Database* db_;
+    std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
+};
+
+// One SQLite connection with a cache of prepared statements.
+class Database {
+public:
+    // Opens read-write, creating the file when missing.
+    static Database open(const std::filesystem::path& path);
+
+    // Runs one or more statements without parameters.
+    void exec(std::string_view sql);
+    // Like exec, but reports failure as false instead of throwing.
+    bool try_exec(std::string_view sql) noexcept;
+    // A statement prepared once per connection; reset and unbound when handed out.
+    Statement& cached(const std::string& sql);
+
+    std::string last_error() const;
+    sqlite3* handle() const { return db_.get(); }
+
+private:
+    struct Closer {
+        void operator()(sqlite3* db) const;
+    };
+    explicit Database(sqlite3* db);
+    std::unique_ptr<sqlite3, Closer> db_;
+    std::map<std::string, std::unique_ptr<Statement>, std::less<>> cache_;
+};
+
+} // namespace duzarer

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/sqlite.h"
+#include "notes/note.h"
+
+namespace duzarer {
+
+// Opens (creating) the index database and brings its schema up to date. Throws AppError::db.
+Database open_index(const std::filesystem::path& path);
+// Writes the note's row and tag rows; runs in the caller's transaction, if any.
+void upsert_note(Database& db, const Note& note);
+void remove_note_from_index(Database& db, const std::string& id);
+// Replaces every row with the notes read from the folder, in one transaction.
+// Prints the skipped files on stderr. Returns the number of notes indexed.
+std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir);
+// RFC 3339 date-times become YYYY-MM-DDTHH:MM:SSZ in UTC; anything else is returned unchanged.
+std::string normalize_timestamp(const std::string& text);
+
+// The column list every summary query reads, in this order.
+inline constexpr const char* kSummaryColumns =
+    "id, path, title, subject, tags_json, language, font, favorite, created_at, updated_at, kind, folder, pinned, position";
+// Reads a NoteSummary from a row whose first columns are kSummaryColumns.
+NoteSummary read_summary(const Statement& row);
+
+} // namespace duzarer

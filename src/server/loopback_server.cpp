@@ -1,0 +1,227 @@
+#include "server/loopback_server.h"
+
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "core/files.h"
+#include "core/json.h"
+#include "core/random.h"
+#include "server/page_assets.h"
+
+namespace duzarer {
+namespace {
+
+constexpr const char* kTokenHeader = "X-Duzarer-Token";
+constexpr const char* kTokenCookie = "duzarer_token";
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Compares without an early exit, so the time taken says nothing about the token.
+bool same_secret(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+std::string cookie_value(const httplib::Request& req, std::string_view name) {
+    const std::string cookies = req.get_header_value("Cookie");
+    std::size_t pos = 0;
+    while (pos < cookies.size()) {
+        auto end = cookies.find(';', pos);
+        if (end == std::string::npos) end = cookies.size();
+        std::string_view part(cookies.data() + pos, end - pos);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        if (part.size() > name.size() && part.substr(0, name.size()) == name && part[name.size()] == '=')
+            return std::string(part.substr(name.size() + 1));
+        pos = end + 1;
+    }
+    return {};
+}
+
+std::string content_security_policy(const std::string& nonce) {
+    return "default-src 'self'; script-src 'self' 'nonce-" + nonce +
+           "'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' blob:; "
+           "font-src 'self' data:; connect-src 'self'; worker-src 'self' blob:; object-src 'none'; "
+           "base-uri 'none'; frame-ancestors 'none'; form-action 'none'";
+}
+
+// Escapes text for a JavaScript string inside a <script> element.
+std::string js_string(std::string_view text) {
+    std::string out = Json(std::string(text)).dump();
+    std::string safe;
+    for (char c : out) {
+        if (c == '<') safe += "\\u003c";
+        else safe += c;
+    }
+    return safe;
+}
+
+} // namespace
+
+LoopbackServer::LoopbackServer(Dispatcher& dispatcher, ServerConfig config)
+    : dispatcher_(dispatcher), config_(std::move(config)), token_(random_hex(32)),
+      http_(std::make_unique<httplib::Server>()) {
+    install_routes();
+}
+
+LoopbackServer::~LoopbackServer() { stop(); }
+
+std::string LoopbackServer::url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+void LoopbackServer::install_routes() {
+    http_->set_payload_max_length(1024ull * 1024 * 1024);
+
+    // Host and token checks come before any route.
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const std::string host = req.get_header_value("Host");
+        const std::string port = std::to_string(port_);
+        if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
+            res.status = 403;
+            res.set_content("Forbidden", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const bool via_header = same_secret(req.get_header_value(kTokenHeader), token_);
+        const bool via_cookie = same_secret(cookie_value(req, kTokenCookie), token_);
+        const bool via_query = req.method == "GET" && req.path == "/" && same_secret(req.get_param_value("token"), token_);
+        const bool is_ipc = req.path.rfind("/ipc/", 0) == 0;
+        // A command needs the header itself: no other web site can set it.
+        const bool allowed = is_ipc ? via_header : (via_header || via_cookie || via_query);
+        if (!allowed) {
+            res.status = 401;
+            res.set_content("Unauthorized", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (via_query && !via_header) {
+            res.status = 303;
+            res.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+            res.set_header("Location", "/");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    http_->set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        res.set_header("X-Content-Type-Options", "nosniff");
+        if (!res.has_header("Content-Security-Policy"))
+            res.set_header("Content-Security-Policy", content_security_policy(random_hex(16)));
+    });
+
+    http_->Post(R"(/ipc/([A-Za-z0-9_]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        CallRequest call;
+        call.command = req.matches[1];
+        call.body = req.body;
+        call.body_is_json = lower(req.get_header_value("Content-Type")).rfind("application/octet-stream", 0) != 0;
+        for (const auto& [name, value] : req.headers) call.headers[lower(name)] = value;
+        if (req.has_header("X-Duzarer-Window")) call.window = req.get_header_value("X-Duzarer-Window");
+        const CallResult result = dispatcher_.call(call);
+        switch (result.status) {
+        case CallResult::Status::Ok: res.status = 200; break;
+        case CallResult::Status::Failed: res.status = 400; break;
+        case CallResult::Status::UnknownCommand: res.status = 404; break;
+        }
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(result.value.dump(), "application/json");
+    });
+
+    http_->Get(R"(/asset/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        // httplib hands the path over already percent-decoded.
+        const std::filesystem::path requested(std::string(req.matches[1]));
+        std::error_code ec;
+        const auto canonical = std::filesystem::canonical(requested, ec);
+        bool inside = false;
+        if (!ec && requested.is_absolute() && config_.asset_scope && std::filesystem::is_regular_file(canonical, ec)) {
+            for (const auto& folder : config_.asset_scope()) {
+                const auto root = std::filesystem::weakly_canonical(folder, ec);
+                if (ec) continue;
+                const auto rel = canonical.lexically_relative(root);
+                if (!rel.empty() && *rel.begin() != ".." && rel.is_relative()) inside = true;
+            }
+        }
+        if (!inside) {
+            res.status = 404;
+            res.set_content("Not found", "text/plain");
+            return;
+        }
+        try {
+            res.set_content(read_file(canonical), content_type_for(canonical.filename().string()));
+        } catch (const std::exception&) {
+            res.status = 404;
+            res.set_content("Not found", "text/plain");
+        }
+    });
+
+    http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string path = req.path == "/" ? "/index.html" : req.path;
+        const auto file = find_page_file(path);
+        if (!file) {
+            res.status = 404;
+            res.set_content("Not found", "text/plain");
+            return;
+        }
+        if (path != "/index.html") {
+            res.set_content(std::string(file->bytes()), content_type_for(path));
+            return;
+        }
+        // The entry page gets the preferences, the token and the window label before
+        // the page's own scripts run.
+        const std::string nonce = random_hex(16);
+        const std::string prefs = config_.prefs_script ? config_.prefs_script() : "window.__DUZARER_PREFS__ = null;";
+        const std::string script = "<script nonce=\"" + nonce + "\">" + prefs +
+                                   "window.__DUZARER_TOKEN__ = " + js_string(token_) +
+                                   ";window.__DUZARER_WINDOW__ = window.__DUZARER_WINDOW__ || \"main\";</script>";
+        std::string html(file->bytes());
+        auto at = html.find("<script");
+        if (at == std::string::npos) at = html.find("</head>");
+        if (at == std::string::npos) at = 0;
+        html.insert(at, script);
+        res.set_header("Content-Security-Policy", content_security_policy(nonce));
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(html, "text/html; charset=utf-8");
+    });
+}
+
+void LoopbackServer::start() {
+    if (config_.port == 0) {
+        port_ = http_->bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) throw std::runtime_error("couldn't bind a loopback port");
+    } else {
+        if (!http_->bind_to_port("127.0.0.1", config_.port))
+            throw std::runtime_error("couldn't bind 127.0.0.1:" + std::to_string(config_.port));
+        port_ = config_.port;
+    }
+    running_ = true;
+    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    write_runtime_file();
+}
+
+void LoopbackServer::stop() {
+    if (!running_.exchange(false)) return;
+    http_->stop();
+    if (thread_.joinable()) thread_.join();
+    if (!config_.runtime_file.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(config_.runtime_file, ignored);
+    }
+}
+
+void LoopbackServer::write_runtime_file() const {
+    if (config_.runtime_file.empty()) return;
+    Json info = Json::object();
+    info["url"] = url();
+    info["port"] = port_;
+    info["token"] = token_;
+    info["pid"] = static_cast<long>(::getpid());
+    std::filesystem::create_directories(config_.runtime_file.parent_path());
+    write_file_atomically(config_.runtime_file, info.dump() + "\n", 0600);
+}
+
+} // namespace duzarer

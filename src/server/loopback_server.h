@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands/dispatcher.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace duzarer {
+
+struct ServerConfig {
+    int port = 0;  // 0: chosen by the system
+    std::filesystem::path runtime_file;  // server.json; empty: none written
+    // The script that defines window.__DUZARER_PREFS__, read at every GET /.
+    std::function<std::string()> prefs_script;
+    // Folders whose files GET /asset/ may serve (canonical paths, links resolved).
+    std::function<std::vector<std::filesystem::path>()> asset_scope;
+};
+
+// The loopback HTTP transport: page files, /ipc/<command> and /asset/<path>, all behind
+// a per-process token. Binds 127.0.0.1 only.
+class LoopbackServer {
+public:
+    LoopbackServer(Dispatcher& dispatcher, ServerConfig config);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // Binds and starts serving on a thread of its own; writes server.json. Throws on failure.
+    void start();
+    // Stops serving and removes server.json. Safe to call twice.
+    void stop();
+
+    int port() const { return port_; }
+    const std::string& token() const { return token_; }
+    // http://127.0.0.1:PORT/
+    std::string url() const;
+
+private:
+    void install_routes();
+    void write_runtime_file() const;
+
+    Dispatcher& dispatcher_;
+    ServerConfig config_;
+    std::string token_;
+    int port_ = 0;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+};
+
+} // namespace duzarer
