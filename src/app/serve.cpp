@@ -10,34 +10,39 @@
 #include "server/loopback_server.h"
 #include "shell/gtk_shell.h"
 #include "shell/placement.h"
+#include "shell/stop_signals.h"
 
 namespace duzarer {
 namespace {
 
 // The main window, its layout and showing: the last steps of start-up on the desktop.
-// Runs until the last window is closed.
-void run_windows(GtkShell& shell, const AppState& state) {
+// Runs until the last window is closed, then stops the server.
+void run_windows(GtkShell& shell, const AppState& state, LoopbackServer& server) {
     shell.create_page_window("main");
     const bool half = startup_window_is_half(state.settings_file);
     shell.show_main_window(half);
-    shell.run();
+    // Commands still running may use the shell until the server has answered them.
+    shell.run([&server] { server.stop(); });
 }
 
 }  // namespace
 
 int run_app(RunOptions options) {
-    // Signals are taken by sigwait (serve) or the window loop (desktop), not by whichever
-    // thread happens to run; until then they wait.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
     if (options.desktop && !GtkShell::init_display()) {
         std::cerr << "duzarer: no display is available, so Duzarer serves to a browser instead." << std::endl;
         options.desktop = false;
     }
+    // Signals are taken by the window loop (desktop) or by sigwait (serve), never by
+    // whichever thread happens to run; until then they wait.
+    std::unique_ptr<StopSignals> window_loop_signals;
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    if (options.desktop)
+        window_loop_signals = std::make_unique<StopSignals>();
+    else
+        pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     StartupResult started;
     try {
@@ -68,9 +73,8 @@ int run_app(RunOptions options) {
     if (options.desktop) {
         GtkShell shell(server.url(), server.token());
         services.windows = &shell;
-        run_windows(shell, state);
-        // Commands still running may use the shell until the server has answered them.
-        server.stop();
+        window_loop_signals->on_signal([&shell] { shell.close_all_windows(); });
+        run_windows(shell, state, server);
         return 0;
     }
 

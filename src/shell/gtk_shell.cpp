@@ -1,12 +1,11 @@
 #include "shell/gtk_shell.h"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 #include "core/json.h"
 #include "shell/app_icon.h"
@@ -139,33 +138,30 @@ void GtkShell::show_main_window(bool half) {
     if (!half) gtk_window_maximize(GTK_WINDOW(window));
 }
 
-void GtkShell::run() {
-    if (window_count_ > 0) {
-        // SIGINT and SIGTERM close the windows, so the process ends as when the user closes them.
-        const GSourceFunc on_signal = [](gpointer self) -> gboolean {
-            static_cast<GtkShell*>(self)->close_all_windows();
-            return G_SOURCE_CONTINUE;
-        };
-        const guint interrupt = g_unix_signal_add(SIGINT, on_signal, this);
-        const guint terminate = g_unix_signal_add(SIGTERM, on_signal, this);
-        sigset_t stop_signals;
-        sigemptyset(&stop_signals);
-        sigaddset(&stop_signals, SIGINT);
-        sigaddset(&stop_signals, SIGTERM);
-        pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
-        gtk_main();
-        // Held back again while the server shuts down.
-        pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-        g_source_remove(interrupt);
-        g_source_remove(terminate);
-    }
+void GtkShell::run(const std::function<void()>& shut_down) {
+    if (window_count_ > 0) gtk_main();
     main_thread_.close();
-    // Prints still under way will not finish now; their callers need not wait out the limit.
-    std::lock_guard guard(prints_mutex_);
-    for (const auto& print : prints_) {
-        if (const auto report = print.lock()) report->report({PrintOutcome::Kind::Failed, "Duzarer is closing."});
+    {
+        // Prints still under way will not finish now; their callers need not wait out the limit.
+        std::lock_guard guard(prints_mutex_);
+        for (const auto& print : prints_)
+            if (const auto report = print.lock()) report->report({PrintOutcome::Kind::Failed, "Duzarer is closing."});
+        prints_.clear();
     }
-    prints_.clear();
+
+    // The page's kept-alive connections close only when WebKit ends its web and network
+    // processes, which it does through the main loop once its context is gone: so the
+    // loop keeps turning while the server shuts down.
+    g_object_unref(context_);
+    context_ = nullptr;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        shut_down();
+        done = true;
+        g_main_context_wakeup(nullptr);
+    });
+    while (!done) g_main_context_iteration(nullptr, TRUE);
+    worker.join();
 }
 
 void GtkShell::close_all_windows() {

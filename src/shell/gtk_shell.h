@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,8 +41,11 @@ public:
     // Main thread. Places, gives the icon to and shows the main window; maximises it
     // unless the start-up preference asks for the half layout.
     void show_main_window(bool half);
-    // Main thread. Runs until the last window is closed; SIGINT and SIGTERM close them all.
-    void run();
+    // Main thread. Runs until the last window is closed, then calls shut_down (which
+    // stops the server) while WebKit winds down.
+    void run(const std::function<void()>& shut_down);
+    // Main thread. Closes every window, which ends run().
+    void close_all_windows();
 
     void open_page_window(const std::string& label) override;
     PrintOutcome print_to_pdf(const std::string& label, const std::filesystem::path& destination,
@@ -56,7 +60,6 @@ private:
 
     void place_on_right_half(GtkWidget* window) const;
     void window_destroyed(const std::string& label);
-    void close_all_windows();
 
     static void on_window_destroy(GtkWidget* window, void* self);
     static int on_decide_policy(WebKitWebView* view, void* decision, int type, void* self);
