@@ -1,7 +1,10 @@
+#include "app/data_dirs.h"
 #include "assets/assets.h"
+#include "assets/storage_usage.h"
 #include "commands/command_table.h"
 #include "commands/modules.h"
 #include "core/app_error.h"
+#include "notes/query.h"
 
 namespace duzarer {
 
@@ -35,6 +38,20 @@ void register_asset_commands(CommandTable& table) {
                {{"subdir", ArgType::OptionalText}},
                [](CommandContext& context, const Args& args) -> Json {
                    return list_assets(context.state.assets_dir(), args.optional_text("subdir"));
+               }});
+
+    table.add({"get_storage_usage", Mode::Async, {}, [](CommandContext& context, const Args&) -> Json {
+                   AppState& state = context.state;
+                   const auto notes = state.index->with([](Database& db) { return query_notes(db, "", {}, {}); });
+                   std::filesystem::path app_data;
+                   try {
+                       app_data = resolve_app_data_dir();
+                   } catch (const AppError& e) {
+                       throw AppError::other("Couldn't find the app data folder: " + e.text());
+                   }
+                   const StorageLocations where{state.notes_dir, state.trash_dir, state.backgrounds_dir(),
+                                                state.settings_file, app_data};
+                   return storage_usage_to_json(measure_storage(notes, where));
                }});
 }
 

@@ -3,12 +3,15 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "core/app_error.h"
 #include "core/files.h"
+#include "core/unicode.h"
+#include "notes/note_format.h"
 
 namespace duzarer {
 namespace {
@@ -73,10 +76,26 @@ private:
     std::vector<std::string> items_;
 };
 
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();)
-        if (code_point_at(text, i) < 0) return false;
-    return true;
+// The body of the note file at path, or nothing when the file can't be read as UTF-8 or
+// parsed. A file whose text contains none of the clues can't link or attach anything, so
+// it is taken as an empty body without being parsed.
+std::optional<std::string> note_body(const std::string& path, std::initializer_list<std::string_view> clues) {
+    std::string text;
+    try {
+        text = read_file(path);
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+    const bool has_clue = std::any_of(clues.begin(), clues.end(), [&](std::string_view clue) {
+        return find_text(text, clue, 0) != std::string_view::npos;
+    });
+    if (!has_clue) return std::string();
+    if (!is_valid_utf8(text)) return std::nullopt;
+    try {
+        return parse_note(text, path).body;
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -120,6 +139,36 @@ bool links_to(std::string_view body, std::string_view id) {
         hit = find_text(body, needle, next_search);
     }
     return false;
+}
+
+std::vector<GraphNode> build_link_graph(const std::vector<NoteSummary>& notes) {
+    std::vector<GraphNode> graph;
+    graph.reserve(notes.size());
+    for (const auto& note : notes) {
+        GraphNode node{note, {}, {}};
+        if (note.kind != "folder") {
+            const auto body = note_body(note.path, {kLinkScheme, "](assets/", "src=\"assets/"});
+            if (body) {
+                node.links = extract_links(*body, note.id);
+                node.attachments = extract_attachments(*body);
+            }
+        }
+        graph.push_back(std::move(node));
+    }
+    return graph;
+}
+
+std::vector<NoteSummary> find_backlinks_in(const std::vector<NoteSummary>& notes, std::string_view id) {
+    const std::string needle = std::string(kLinkScheme) + std::string(id);
+    std::vector<NoteSummary> found;
+    for (const auto& note : notes) {
+        if (note.id == id || note.kind == "folder") continue;
+        const auto body = note_body(note.path, {needle});
+        if (body && links_to(*body, id)) found.push_back(note);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const NoteSummary& a, const NoteSummary& b) { return a.updated_at > b.updated_at; });
+    return found;
 }
 
 Json graph_node_to_json(const GraphNode& node) {

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/files.h"
 #include "notes/links.h"
+#include "notes/note_format.h"
 #include "support/temp_dir.h"
 
 namespace duzarer::testing {
@@ -117,6 +118,86 @@ TEST(GraphLayout, RefusesMoreThan16MiB) {
     EXPECT_EQ(std::filesystem::file_size(file), just_fits.size());
     EXPECT_THROW(save_graph_layout(file, just_fits + " "), AppError);
     EXPECT_EQ(std::filesystem::file_size(file), just_fits.size());
+}
+
+// Note files in a folder, with the summaries the index would list for them.
+class NoteFolder {
+public:
+    NoteSummary add(const std::string& id, const std::string& body, const std::string& updated_at = "",
+                    const std::string& kind = "") {
+        Frontmatter f;
+        f.id = id;
+        f.title = "Title " + id;
+        f.kind = kind;
+        f.updated_at = updated_at;
+        NoteSummary s = add_raw(id, render_note(f, body));
+        s.title = f.title;
+        s.kind = kind;
+        s.updated_at = updated_at;
+        notes.back() = s;
+        return s;
+    }
+    NoteSummary add_raw(const std::string& id, const std::string& text) {
+        const auto path = note_file_path(temp_.path(), id);
+        write_file_atomically(path, text);
+        NoteSummary s;
+        s.id = id;
+        s.path = path.string();
+        notes.push_back(s);
+        return s;
+    }
+    std::vector<NoteSummary> notes;
+
+private:
+    TempDir temp_;
+};
+
+Ids ids_of(const std::vector<NoteSummary>& notes) {
+    Ids out;
+    for (const auto& n : notes) out.push_back(n.id);
+    return out;
+}
+
+TEST(LinkGraph, ReadsEachNoteAndNotebooksNeverLink) {
+    NoteFolder folder;
+    folder.add("a", "[b](duzarer://b) [b](duzarer://b) [self](duzarer://a) ![p](assets/p.png)");
+    folder.add("nb", "[b](duzarer://b) ![p](assets/p.png)", "", "folder");
+    folder.add("b", "plain text");
+    folder.add_raw("broken", "no header duzarer://a");
+    folder.add_raw("bad-utf8", "---\nid: bad-utf8\n---\nduzarer://a \xff");
+    NoteSummary missing;
+    missing.id = "missing";
+    missing.path = "/nonexistent/missing.md";
+    folder.notes.push_back(missing);
+
+    const auto graph = build_link_graph(folder.notes);
+    ASSERT_EQ(graph.size(), 6u);
+    Ids order;
+    for (const auto& node : graph) order.push_back(node.note.id);
+    EXPECT_EQ(order, (Ids{"a", "nb", "b", "broken", "bad-utf8", "missing"}));
+    EXPECT_EQ(graph[0].links, Ids{"b"});
+    EXPECT_EQ(graph[0].attachments, Ids{"assets/p.png"});
+    EXPECT_EQ(graph[0].note.title, "Title a");
+    for (std::size_t i = 1; i < graph.size(); ++i) {
+        EXPECT_TRUE(graph[i].links.empty()) << graph[i].note.id;
+        EXPECT_TRUE(graph[i].attachments.empty()) << graph[i].note.id;
+    }
+}
+
+TEST(Backlinks, ListsLinkingNotesNewestFirst) {
+    NoteFolder folder;
+    folder.add("target", "links to itself: duzarer://target");
+    folder.add("old", "see duzarer://target.", "2024-01-01T00:00:00Z");
+    folder.add("new", "[t](duzarer://target)", "2025-06-01T00:00:00Z");
+    folder.add("same-time-1", "duzarer://target", "2024-05-05T00:00:00Z");
+    folder.add("same-time-2", "duzarer://target", "2024-05-05T00:00:00Z");
+    folder.add("other", "[t](duzarer://target-2) duzarer://targets", "2026-01-01T00:00:00Z");
+    folder.add("nb", "duzarer://target", "2026-01-01T00:00:00Z", "folder");
+    folder.add_raw("broken", "duzarer://target");
+
+    EXPECT_EQ(ids_of(find_backlinks_in(folder.notes, "target")), (Ids{"new", "same-time-1", "same-time-2", "old"}));
+    EXPECT_EQ(ids_of(find_backlinks_in(folder.notes, "nobody")), Ids{});
+    EXPECT_EQ(ids_of(find_backlinks_in(folder.notes, "")), Ids{});
 }
 
 }  // namespace
