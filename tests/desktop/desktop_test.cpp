@@ -282,8 +282,8 @@ TEST(DesktopWindows, OpenShowThePageExportPdfAndCloseCleanly) {
         30s));
 
     x.save_screenshot(output_dir() / "desktop-two-windows.png");
-    std::cout << "[ figures  ] memory with two windows (all processes): "
-              << app.resident_kib_with_children() / 1024 << " MiB resident\n";
+    std::cout << "[ figures  ] memory with two windows (all processes): " << app.resident_kib_with_children() / 1024
+              << " MiB resident\n";
 
     // Closing one window leaves the other running; closing the last ends the process.
     x.request_close(other->id);
