@@ -19,7 +19,7 @@ bool has_control_character(std::string_view text) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool is_plain_file_name(std::string_view name) {
     if (name.empty() || name.front() == '.') return false;
@@ -31,4 +31,4 @@ void check_id_for_file_name(std::string_view id) {
     if (!is_plain_file_name(id)) throw AppError::validation("Invalid note id.");
 }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -15,4 +15,4 @@ bool is_plain_file_name(std::string_view name);
 // Ids the system makes, and ordinary hand-made ids, pass.
 void check_id_for_file_name(std::string_view id);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -18,7 +18,7 @@ Json delete_note_command(CommandContext& context, const Args& args) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void register_note_commands(CommandTable& table) {
     table.add({"save_note", Mode::Blocking, {{"input", ArgType::Object}}, save_note_command});
@@ -26,4 +26,4 @@ void register_note_commands(CommandTable& table) {
     table.add({"delete_note", Mode::Blocking, {{"id", ArgType::Text}}, delete_note_command});
 }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void refuse_field(const std::string& key, const char* expected) {
-    throw ArgumentError{"The field '" + key + "' of the argument 'input' of the command save_note must be " +
-                        expected + "."};
+    throw ArgumentError{"The field '" + key + "' of the argument 'input' of the command save_note must be " + expected +
+                        "."};
 }
 
 // The field's value when present and not null.
@@ -54,7 +54,7 @@ void create_folder(const fs::path& folder) {
     if (ec) throw AppError::io(ec);
 }
 
-} // namespace
+}  // namespace
 
 NoteInput note_input_from_json(const Json& input) {
     NoteInput out;
@@ -82,8 +82,8 @@ NoteInput note_input_from_json(const Json& input) {
     read_flag(input, "preview", out.preview);
     read_text(input, "sidebar", out.sidebar);
     if (const Json* cursor = field(input, "cursor")) {
-        const bool fits = cursor->is_number_unsigned() ||
-                          (cursor->is_number_integer() && cursor->get<std::int64_t>() >= 0);
+        const bool fits =
+            cursor->is_number_unsigned() || (cursor->is_number_integer() && cursor->get<std::int64_t>() >= 0);
         if (!fits) refuse_field("cursor", "a whole number of zero or more");
         out.cursor = cursor->get<std::uint64_t>();
     }
@@ -233,4 +233,4 @@ void delete_note(AppState& state, const std::string& id) {
     });
 }
 
-} // namespace duzarer
+}  // namespace duzarer

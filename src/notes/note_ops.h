@@ -58,4 +58,4 @@ NoteSummary rename_note(AppState& state, const std::string& id, std::string_view
 // removes it from the index, all under the index lock.
 void delete_note(AppState& state, const std::string& id);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -65,4 +65,4 @@ void set_view_state(AppState& state, const std::string& id, const ViewState& vie
     write_file_atomically(path, render_note(note.meta, note.body));
 }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -35,4 +35,4 @@ struct ViewState {
 // not touched. A missing file is left missing.
 void set_view_state(AppState& state, const std::string& id, const ViewState& view);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -34,23 +34,19 @@ Json set_view_state_command(CommandContext& context, const Args& args) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void register_organisation_commands(CommandTable& table) {
     table.add({"list_folder_pages", Mode::Blocking, {{"folder", ArgType::Text}}, list_folder_pages_command});
-    table.add({"set_folder_page",
-               Mode::Blocking,
-               {{"id", ArgType::Text}, {"page", ArgType::Text}},
-               set_folder_page_command});
+    table.add(
+        {"set_folder_page", Mode::Blocking, {{"id", ArgType::Text}, {"page", ArgType::Text}}, set_folder_page_command});
     table.add({"set_page_order",
                Mode::Blocking,
                {{"folder", ArgType::Text}, {"ids", ArgType::TextList}},
                set_page_order_command});
     table.add({"set_pinned", Mode::Blocking, {{"id", ArgType::Text}, {"pinned", ArgType::Flag}}, set_pinned_command});
-    table.add({"set_favorite",
-               Mode::Blocking,
-               {{"id", ArgType::Text}, {"favorite", ArgType::Flag}},
-               set_favorite_command});
+    table.add(
+        {"set_favorite", Mode::Blocking, {{"id", ArgType::Text}, {"favorite", ArgType::Flag}}, set_favorite_command});
     table.add({"set_view_state",
                Mode::Blocking,
                {{"id", ArgType::Text},
@@ -61,4 +57,4 @@ void register_organisation_commands(CommandTable& table) {
                set_view_state_command});
 }
 
-} // namespace duzarer
+}  // namespace duzarer

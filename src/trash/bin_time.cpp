@@ -18,7 +18,7 @@ std::optional<int> read_number(std::string_view text, std::size_t pos, std::size
 
 bool is_at(std::string_view text, std::size_t pos, char c) { return pos < text.size() && text[pos] == c; }
 
-} // namespace
+}  // namespace
 
 std::optional<UtcSeconds> parse_rfc3339(std::string_view text) {
     using namespace std::chrono;
@@ -77,4 +77,4 @@ std::string format_utc(UtcSeconds time) {
     return buffer;
 }
 
-} // namespace duzarer
+}  // namespace duzarer

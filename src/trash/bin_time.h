@@ -15,4 +15,4 @@ std::optional<UtcSeconds> parse_rfc3339(std::string_view text);
 // YYYY-MM-DDTHH:MM:SSZ in UTC.
 std::string format_utc(UtcSeconds time);
 
-} // namespace duzarer
+}  // namespace duzarer

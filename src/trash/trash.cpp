@@ -189,7 +189,7 @@ std::string_view first_characters(std::string_view text, std::size_t max_charact
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::string tombstone_to_json(const Tombstone& tombstone) {
     Json json = Json::object();
@@ -348,7 +348,8 @@ std::vector<TrashEntry> list_trash(const fs::path& trash_dir) {
         TrashEntry entry;
         entry.id = asset.id;
         const auto slash = asset.tombstone.original.find_last_of('/');
-        entry.title = slash == std::string::npos ? asset.tombstone.original : asset.tombstone.original.substr(slash + 1);
+        entry.title =
+            slash == std::string::npos ? asset.tombstone.original : asset.tombstone.original.substr(slash + 1);
         if (entry.title.empty()) entry.title = asset.id;
         entry.kind = "asset";
         entry.deleted_at = asset.tombstone.deleted_at;
@@ -407,7 +408,8 @@ std::size_t restore_trashed_note(Database& db, const fs::path& notes_dir, const 
         auto note = read_note_quietly(path);
         if (!note) continue;
         const std::string& folder = note->meta.folder;
-        if (!folder.empty() && (!is_plain_file_name(folder) || !is_regular_file_here(note_file_path(notes_dir, folder)))) {
+        if (!folder.empty() &&
+            (!is_plain_file_name(folder) || !is_regular_file_here(note_file_path(notes_dir, folder)))) {
             // Its notebook is gone: the page becomes an ordinary note.
             note->meta.folder.clear();
             write_file_atomically(path, render_note(note->meta, note->body));
@@ -488,4 +490,4 @@ std::size_t purge_expired_trash(const fs::path& trash_dir, std::chrono::system_c
     return total;
 }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -98,4 +98,4 @@ std::size_t empty_trash(const std::filesystem::path& trash_dir);
 // number of files removed.
 std::size_t purge_expired_trash(const std::filesystem::path& trash_dir, std::chrono::system_clock::time_point now);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -37,7 +37,7 @@ Json delete_trash_item_command(CommandContext& context, const Args& args) {
 
 Json empty_trash_command(CommandContext& context, const Args&) { return empty_trash(context.state.trash_dir); }
 
-} // namespace
+}  // namespace
 
 void register_trash_commands(CommandTable& table) {
     table.add({"list_trash", Mode::Async, {}, list_trash_command});
@@ -47,4 +47,4 @@ void register_trash_commands(CommandTable& table) {
     table.add({"empty_trash", Mode::Blocking, {}, empty_trash_command});
 }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -74,4 +74,4 @@ public:
     AppState state;
 };
 
-} // namespace duzarer::testing
+}  // namespace duzarer::testing

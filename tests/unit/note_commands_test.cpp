@@ -163,8 +163,7 @@ TEST_F(NoteCommandsTest, SaveCreatesThenKeepsWhatOnlyOrganisationSets) {
     EXPECT_EQ(saved.meta.cursor, 0u);  // taken from the input, not kept
 
     EXPECT_EQ(error_text([&] { save_note(s.state, input("  ")); }), "Title is required.");
-    EXPECT_EQ(error_text([&] { save_note(s.state, input("a#b")); }),
-              "Title cannot contain the characters '#' or '$'.");
+    EXPECT_EQ(error_text([&] { save_note(s.state, input("a#b")); }), "Title cannot contain the characters '#' or '$'.");
 }
 
 TEST_F(NoteCommandsTest, SavingAPageTouchesOnlyARealNotebook) {
@@ -192,8 +191,7 @@ TEST_F(NoteCommandsTest, RenameKeepsUpdatedAtAndRefusesUnknownIds) {
     EXPECT_EQ(renamed.title, "Stored");
     EXPECT_EQ(renamed.updated_at, "2025-01-01T00:00:00Z");
     EXPECT_EQ(error_text([&] { rename_note(s.state, "nope", "X"); }), "Note not found: nope");
-    EXPECT_EQ(error_text([&] { rename_note(s.state, "n", " $ "); }),
-              "Title cannot contain the characters '#' or '$'.");
+    EXPECT_EQ(error_text([&] { rename_note(s.state, "n", " $ "); }), "Title cannot contain the characters '#' or '$'.");
 }
 
 TEST_F(NoteCommandsTest, DeletingANotebookSendsItsPagesToTheBinGroupedUnderIt) {
@@ -257,8 +255,17 @@ TEST_F(NoteCommandsTest, HostileIdsAreRefusedWithoutTouchingAnyFile) {
     stored("nb", "folder", "");
     const auto before = s.snapshot();
 
-    const std::string hostile[] = {"../escape", "a/b",       "/tmp/x", ".hidden", "..",    "x\\y",
-                                   "a\nb",      "tab\there", "\x7f",   "c1\xc2\x85", std::string("nul\0x", 5)};
+    const std::string hostile[] = {"../escape",
+                                   "a/b",
+                                   "/tmp/x",
+                                   ".hidden",
+                                   "..",
+                                   "x\\y",
+                                   "a\nb",
+                                   "tab\there",
+                                   "\x7f",
+                                   "c1\xc2\x85",
+                                   std::string("nul\0x", 5)};
     for (const auto& id : hostile) {
         SCOPED_TRACE(id);
         EXPECT_EQ(error_text([&] { save_note(s.state, input("T", id)); }), "Invalid note id.");
@@ -275,5 +282,5 @@ TEST_F(NoteCommandsTest, HostileIdsAreRefusedWithoutTouchingAnyFile) {
     }
 }
 
-} // namespace
-} // namespace duzarer::testing
+}  // namespace
+}  // namespace duzarer::testing

@@ -146,5 +146,5 @@ TEST_F(OrganisationTest, ViewStateChangesOnlyTheFourViewFields) {
     EXPECT_FALSE(fs::exists(s.note_path("absent")));
 }
 
-} // namespace
-} // namespace duzarer::testing
+}  // namespace
+}  // namespace duzarer::testing

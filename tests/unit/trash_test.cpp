@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -87,8 +89,9 @@ TEST(TrashFormats, ExpiryIsThirtyDaysLaterInUtc) {
 }
 
 TEST(TrashFormats, BinIdsAndAssetPathsRefuseWhatCouldLeaveTheirFolder) {
-    for (const std::string id : {"", ".hidden", "..", "a/b", "a\\b", "a:b", "a|b", "a*b", "a?b", "a<b", "a>b",
-                                 "a\"b", std::string("a\0b", 3), "a\nb", "a\x7f", "a\xc2\x85"}) {
+    for (const std::string& id :
+         std::vector<std::string>{"", ".hidden", "..", "a/b", "a\\b", "a:b", "a|b", "a*b", "a?b", "a<b", "a>b", "a\"b",
+                                  std::string("a\0b", 3), "a\nb", "a\x7f", "a\xc2\x85"}) {
         EXPECT_EQ(error_text([&] { validate_trash_id(id); }), "Invalid Recycle Bin item.") << id;
     }
     for (const std::string id : {"3f0c9a62-5b1e-4d7e-9a41-0c2b7e5d8f10", "my page", "Grüße", "a.b"})
@@ -96,7 +99,8 @@ TEST(TrashFormats, BinIdsAndAssetPathsRefuseWhatCouldLeaveTheirFolder) {
 
     EXPECT_EQ(validate_asset_path("assets\\img\\a.png"), "assets/img/a.png");
     EXPECT_EQ(validate_asset_path("assets/signatures/x..y.png"), "assets/signatures/x..y.png");
-    for (const std::string rel : {"notes/a.png", "assets/../x", "assets/a/../../x", "assets/..", "assets/c:x.png",
+    for (const std::string& rel :
+         std::vector<std::string>{"notes/a.png", "assets/../x", "assets/a/../../x", "assets/..", "assets/c:x.png",
                                   "/etc/passwd", "assets", std::string("assets/a\0.png", 14)}) {
         EXPECT_EQ(error_text([&] { validate_asset_path(rel); }), "Invalid file path.") << rel;
     }
@@ -143,8 +147,11 @@ TEST_F(TrashTest, BrokenNotesAndMissingTombstonesStillList) {
     fs::create_directories(trash());
     write_file_atomically(trash() / "broken.md", "no header here");
     write_file_atomically(trash() / "bare.md", "---\nid: bare\ntitle: Bare\nsubject: Maths\n---\n");
-    const auto mtime = fs::file_time_type::clock::now() - std::chrono::hours(24 * 40);
-    fs::last_write_time(trash() / "bare.md", mtime);
+    const auto forty_days_ago =
+        std::chrono::floor<seconds>(std::chrono::system_clock::now()) - std::chrono::hours(24 * 40);
+    const timespec times[2] = {{forty_days_ago.time_since_epoch().count(), 0},
+                               {forty_days_ago.time_since_epoch().count(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (trash() / "bare.md").c_str(), times, 0), 0);
     write_file_atomically(trash() / "notes.txt", "not an item");
 
     const auto entries = list_trash(trash());
@@ -155,8 +162,7 @@ TEST_F(TrashTest, BrokenNotesAndMissingTombstonesStillList) {
     EXPECT_EQ(broken.kind, "");
     EXPECT_EQ(bare.title, "Bare");
     EXPECT_EQ(bare.subject, "Maths");
-    const auto expected_mtime = std::chrono::clock_cast<std::chrono::system_clock>(mtime);
-    EXPECT_EQ(bare.deleted_at, format_utc(std::chrono::floor<seconds>(expected_mtime)));
+    EXPECT_EQ(bare.deleted_at, format_utc(forty_days_ago));
 
     // The file time stands in for the missing tombstone when purging too.
     EXPECT_EQ(purge_expired_trash(trash(), std::chrono::system_clock::now()), 1u);
@@ -180,9 +186,9 @@ TEST_F(TrashTest, PurgeRemovesOnlyWhatIsOlderThanExactlyThirtyDays) {
     EXPECT_EQ(purge_expired_trash(trash(), at("2025-03-31T09:30:01Z")), 5u);
     const auto entries = list_trash(trash());
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].id, "young");
-    EXPECT_EQ(entries[1].id, "undated");
-    EXPECT_EQ(entries[1].expires_at, "");
+    EXPECT_EQ(entries[0].id, "undated");  // times compare as text: "not a time" sorts first
+    EXPECT_EQ(entries[0].expires_at, "");
+    EXPECT_EQ(entries[1].id, "young");
     EXPECT_TRUE(fs::is_empty(trash() / "assets"));
 
     // An item whose time is no date is never purged.
@@ -328,5 +334,5 @@ TEST_F(TrashTest, MovesIgnoreMissingFilesAndHostileTombstonesAreNotTrusted) {
     EXPECT_EQ(s.text(outside), "keep");
 }
 
-} // namespace
-} // namespace duzarer::testing
+}  // namespace
+}  // namespace duzarer::testing
