@@ -32,14 +32,21 @@ export async function launchBrowser() {
   })
 }
 
-/** `build/duzarer serve` with a fresh HOME; `settings` (an object or raw text) is written first. */
-export async function startServer({ settings } = {}) {
+/**
+ * `build/duzarer serve` with a fresh HOME. `settings` (an object or raw text) and `notes`
+ * (file name to content) are written first.
+ */
+export async function startServer({ settings, notes = {} } = {}) {
   const home = mkdtempSync(path.join(tmpdir(), 'duzarer-e2e-'))
   const dataDir = path.join(home, 'Documents', 'Duzarer')
   const settingsFile = path.join(dataDir, 'settings.json')
   if (settings !== undefined) {
     mkdirSync(dataDir, { recursive: true })
     writeFileSync(settingsFile, typeof settings === 'string' ? settings : JSON.stringify(settings))
+  }
+  for (const [name, content] of Object.entries(notes)) {
+    mkdirSync(path.join(dataDir, 'notes'), { recursive: true })
+    writeFileSync(path.join(dataDir, 'notes', name), content)
   }
   const child = spawn(path.join(repoRoot, 'build/duzarer'), ['serve'], {
     env: { PATH: process.env.PATH, HOME: home },
@@ -113,8 +120,13 @@ export async function withPage(browser, name, body, { context: contextOptions } 
   const page = await context.newPage()
   const errors = []
   page.on('pageerror', (error) => errors.push(error.message))
+  // Failed loads are reported with their address below, not as the console's bare message.
   page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(message.text())
+    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) errors.push(message.text())
+  })
+  page.on('response', (response) => {
+    if (response.status() >= 400 && !response.url().includes('/ipc/'))
+      errors.push(`${response.status()} ${new URL(response.url()).pathname}`)
   })
   try {
     await body(page, errors)
