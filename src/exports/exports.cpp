@@ -1,7 +1,11 @@
 #include "exports/exports.h"
 
+#include "core/app_error.h"
+#include "core/files.h"
 #include "core/new_file.h"
+#include "core/unicode.h"
 #include "exports/export_destination.h"
+#include "notes/note_format.h"
 
 namespace duzarer {
 namespace {
@@ -63,6 +67,13 @@ std::string word_document(std::string_view title, std::string_view html) {
 std::filesystem::path export_doc_to(const std::filesystem::path& folder, std::string_view title,
                                     std::string_view html) {
     return write_export(folder, title, "doc", word_document(title, html));
+}
+
+std::filesystem::path export_note_file_to(const std::filesystem::path& folder, const std::filesystem::path& note_file) {
+    const std::string text = read_file(note_file);
+    if (!is_valid_utf8(text)) throw AppError::io("stream did not contain valid UTF-8");
+    const Note note = parse_note(text, note_file);  // only for its title
+    return write_export(folder, note.meta.title, "md", text);
 }
 
 }  // namespace duzarer

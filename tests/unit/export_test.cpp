@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/app_error.h"
 #include "core/files.h"
 #include "exports/export_destination.h"
 #include "exports/exports.h"
@@ -81,6 +82,33 @@ TEST(WordExport, WritesTheWordHtmlLayoutWithAnEscapedTitle) {
     EXPECT_EQ(empty.filename(), "Q&A _draft_ _v2_ (1).doc");
     const std::string text = read_file(empty);
     EXPECT_TRUE(text.ends_with("<body></body></html>"));
+}
+
+TEST(MarkdownExport, CopiesTheNoteFileByteForByte) {
+    TempDir temp;
+    const auto note = temp.path() / "n.md";
+    const std::string text = "---\nid: n\ntitle: 'Plan: A/B'\n---\nBody with\r\nodd line ends\n\n";
+    write_file_atomically(note, text);
+    const auto first = export_note_file_to(temp.path() / "Downloads", note);
+    const auto second = export_note_file_to(temp.path() / "Downloads", note);
+    EXPECT_EQ(first.filename(), "Plan_ A_B.md");
+    EXPECT_EQ(second.filename(), "Plan_ A_B (1).md");
+    EXPECT_EQ(read_file(first), text);
+    EXPECT_EQ(read_file(second), text);
+
+    write_file_atomically(note, "---\nid: n\ntitle: ''\n---\n");
+    EXPECT_EQ(export_note_file_to(temp.path() / "Downloads", note).filename(), "note.md");
+
+    write_file_atomically(note, "no header");
+    EXPECT_THROW(export_note_file_to(temp.path() / "Downloads", note), AppError);
+    write_file_atomically(note, "---\nid: n\n---\n\xff");
+    try {
+        export_note_file_to(temp.path() / "Downloads", note);
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Io);
+    }
+    EXPECT_THROW(export_note_file_to(temp.path() / "Downloads", temp.path() / "gone.md"), AppError);
 }
 
 }  // namespace
