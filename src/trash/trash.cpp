@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "core/unicode.h"
 #include "notes/index.h"
+#include "notes/index_batch.h"
 #include "notes/note_format.h"
 #include "trash/bin_time.h"
 
@@ -404,6 +405,7 @@ std::size_t restore_trashed_note(Database& db, const fs::path& notes_dir, const 
         restored.push_back(destination);
     }
 
+    IndexBatch batch(db);
     for (const auto& path : restored) {
         auto note = read_note_quietly(path);
         if (!note) continue;
@@ -416,6 +418,7 @@ std::size_t restore_trashed_note(Database& db, const fs::path& notes_dir, const 
         }
         if (!is_blank(note->meta.id)) upsert_note(db, *note);
     }
+    batch.commit();
     return restored.size();
 }
 
