@@ -1,19 +1,19 @@
 // Writes document nodes as HTML text straight from their render specs, with no
-// DOM, so bodies can be written anywhere (the page, workers, Node).
+// DOM, so bodies can be written anywhere (the page, workers, Node). Newlines
+// and "|" are written as character references, so the HTML never ends a
+// Markdown HTML block early nor splits a table row.
 
 import type { DOMOutputSpec, Mark, Node as PMNode } from '@tiptap/pm/model'
 
+const TEXT_ESCAPES: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '\n': '&#10;', '|': '&#124;' }
+const ATTR_ESCAPES: Record<string, string> = { ...TEXT_ESCAPES, '"': '&quot;' }
+
 export function escapeHtmlText(text: string): string {
-  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/\n/g, '&#10;')
+  return /[&<>\n|]/.test(text) ? text.replace(/[&<>\n|]/g, (ch) => TEXT_ESCAPES[ch]) : text
 }
 
 export function escapeHtmlAttr(value: string): string {
-  return value
-    .replace(/&/g, '&amp;')
-    .replace(/"/g, '&quot;')
-    .replace(/</g, '&lt;')
-    .replace(/>/g, '&gt;')
-    .replace(/\n/g, '&#10;')
+  return /[&<>\n|"]/.test(value) ? value.replace(/[&<>\n|"]/g, (ch) => ATTR_ESCAPES[ch]) : value
 }
 
 const VOID_TAGS = new Set(['img', 'br', 'hr', 'input', 'col', 'wbr'])
@@ -24,12 +24,14 @@ function isAttrs(value: unknown): value is Attrs {
   return typeof value === 'object' && value !== null && !Array.isArray(value) && !('nodeType' in value)
 }
 
+const ATTRIBUTE_NAME = /^[a-zA-Z_:][-a-zA-Z0-9_:.]*$/
+
 function openTag(tag: string, attrs: Attrs | null): string {
   let out = `<${tag}`
   if (attrs) {
     for (const [name, value] of Object.entries(attrs)) {
       if (value === null || value === undefined || value === false) continue
-      if (!/^[a-zA-Z_:][-a-zA-Z0-9_:.]*$/.test(name)) continue
+      if (!ATTRIBUTE_NAME.test(name)) continue
       out += ` ${name}="${escapeHtmlAttr(String(value))}"`
     }
   }

@@ -45,7 +45,7 @@ function reader(): MarkdownIt {
   }
   md.renderer.rules.image = (tokens, idx, options, env, self) => {
     const token = tokens[idx]
-    token.attrSet('alt', self.renderInlineAsText(token.children ?? [], options, env))
+    token.attrSet('alt', plainText(token.children ?? []))
     token.attrSet(MARKDOWN_IMAGE_ATTR, String((env as ReaderEnv).imageToken))
     const title = token.attrGet('title')
     if (title !== null) {
@@ -56,6 +56,19 @@ function reader(): MarkdownIt {
   }
   markdownIt = md
   return md
+}
+
+type InlineToken = { type: string; content: string; children: InlineToken[] | null }
+
+/** The text of an image's description; escapes and references count as their characters. */
+function plainText(tokens: InlineToken[]): string {
+  let text = ''
+  for (const token of tokens) {
+    if (token.type === 'text' || token.type === 'text_special' || token.type === 'code_inline') text += token.content
+    else if (token.type === 'image') text += plainText(token.children ?? [])
+    else if (token.type === 'softbreak' || token.type === 'hardbreak') text += '\n'
+  }
+  return text
 }
 
 interface ReaderEnv {
@@ -285,10 +298,18 @@ function readIndents(root: Element): void {
 
 // ---- entry points -------------------------------------------------------------
 
-/** An inert HTML document: nothing in it loads or runs. */
+let inertDocument: Document | null = null
+
+/**
+ * A body element of an inert document (one with no window): nothing parsed
+ * into it loads, runs or fires events. The document is made once.
+ */
 function inertBody(html: string): HTMLElement {
-  if (typeof DOMParser === 'undefined') throw new Error('Reading a note body needs a DOM (DOMParser).')
-  return new DOMParser().parseFromString(`<!DOCTYPE html><html><body>${html}</body></html>`, 'text/html').body
+  if (typeof document === 'undefined') throw new Error('Reading a note body needs a DOM.')
+  inertDocument ??= document.implementation.createHTMLDocument('')
+  const body = inertDocument.createElement('body')
+  body.innerHTML = html
+  return body
 }
 
 /** The HTML of a body after all the reader's passes, ready for the schema's parse rules. */

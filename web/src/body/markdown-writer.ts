@@ -24,8 +24,19 @@ interface StateInternals {
   closed: PMNode | null
   atBlockStart: boolean
   inAutolink: boolean | undefined
+  nodes: Record<string, NodeWriter>
+  marks: Record<string, MarkWriter>
+  options: Record<string, unknown>
   flushClose(size?: number): void
 }
+
+type WriterOptions = { hardBreakNodeName: string; strict: boolean; tightLists: boolean }
+
+const SerializerState = MarkdownSerializerState as unknown as new (
+  nodes: Record<string, NodeWriter>,
+  marks: Record<string, MarkWriter>,
+  options: WriterOptions,
+) => MarkdownSerializerState & StateInternals
 
 const mdUtils = new MarkdownIt().utils
 
@@ -37,7 +48,7 @@ function isPunct(code: number): boolean {
   return mdUtils.isMdAsciiPunct(code) || mdUtils.isPunctChar(String.fromCharCode(code))
 }
 
-export class BodyWriterState extends MarkdownSerializerState {
+export class BodyWriterState extends SerializerState {
   /** Clipboard text: no escapes, marks without delimiters except bold, italic and strike. */
   plain = false
   /** Inside a pipe table row, where "|" must be escaped and no line may break. */
@@ -45,28 +56,23 @@ export class BodyWriterState extends MarkdownSerializerState {
   /** For each delimiter mark being written, whether it fell back to its HTML element. */
   private readonly markForms = new Map<string, boolean[]>()
 
-  get internals(): StateInternals {
-    return this as unknown as StateInternals
-  }
-
   esc(str: string, startOfLine = false): string {
     if (this.plain) return str
     str = str.replace(/[`*\\~[\]_|]/g, (m, i: number) =>
       m === '_' && i > 0 && i + 1 < str.length && /\w/.test(str[i - 1]) && /\w/.test(str[i + 1]) ? m : `\\${m}`,
     )
     str = str.replace(/&(?=#?[a-zA-Z0-9]+;)/g, '\\&').replace(/</g, '&lt;').replace(/>/g, '&gt;')
-    if (startOfLine) {
-      str = str
-        .replace(/^(\+(?=[ \t]|$)|-)/, '\\$&')
-        .replace(/^(\s*)(#{1,6})(\s|$)/, '$1\\$2$3')
-        .replace(/^(\s*\d+)([.)])(\s|$)/, '$1\\$2$3')
-    }
-    return str
+    return startOfLine ? escapeLineStart(str) : str
+  }
+
+  text(text: string, escape = true): void {
+    // In a table row an unescaped "|" (in code, link targets) would end the cell.
+    super.text(this.inPipeTable && !escape && !this.plain ? text.replace(/\|/g, '\\|') : text, escape)
   }
 
   /** Renders a block's inline content on its own, as text to be placed by the caller. */
   inlineText(node: PMNode): string {
-    const sub = new BodyWriterState(this.nodes, this.marks, this.options)
+    const sub = new BodyWriterState(this.nodes, this.marks, this.options as WriterOptions)
     sub.plain = this.plain
     sub.inPipeTable = this.inPipeTable
     sub.renderInline(node)
@@ -79,12 +85,26 @@ export class BodyWriterState extends MarkdownSerializerState {
     this.markForms.set(name, stack)
   }
 
+  /** Whether the innermost open mark of this name was written as its element. */
+  peekMarkForm(name: string): boolean {
+    const stack = this.markForms.get(name)
+    return stack?.length ? stack[stack.length - 1] : false
+  }
+
   popMarkForm(name: string): boolean {
     return this.markForms.get(name)?.pop() ?? false
   }
 }
 
 // ---- lines of text blocks ---------------------------------------------------
+
+/** What would start a block at the beginning of a line: list markers, headings, rules. */
+export function escapeLineStart(line: string): string {
+  return line
+    .replace(/^(\+(?=[ \t]|$)|-)/, '\\$&')
+    .replace(/^(\s*)(#{1,6})(\s|$)/, '$1\\$2$3')
+    .replace(/^(\s*\d+)([.)])(\s|$)/, '$1\\$2$3')
+}
 
 /**
  * Keeps what CommonMark would strip or misread at the edges of a line: a
@@ -94,7 +114,9 @@ export class BodyWriterState extends MarkdownSerializerState {
 export function protectLines(text: string): string {
   return text
     .split('\n')
-    .map((line) => {
+    .map((line, i) => {
+      // Lines after a hard break start a line of their own.
+      if (i > 0) line = escapeLineStart(line)
       if (/^=+ *$/.test(line)) line = `\\${line}`
       if (line === ' ' || line === '\t') return ref(line)
       if (line.startsWith(' ') || line.startsWith('\t')) line = ref(line[0]) + line.slice(1)
@@ -110,6 +132,8 @@ function ref(ch: string): string {
 
 function writeTextBlock(state: BodyWriterState, node: PMNode, prefix = ''): void {
   let text = state.inlineText(node)
+  // A heading ending in " #" would lose those characters as a closing sequence.
+  if (node.type.name === 'heading' && !state.plain) text = text.replace(/(^|[ \t])(#+)$/, '$1\\$2')
   if (!state.plain) text = protectLines(text)
   state.write(prefix)
   state.text(text, false)
@@ -118,35 +142,55 @@ function writeTextBlock(state: BodyWriterState, node: PMNode, prefix = ''): void
 // ---- top level --------------------------------------------------------------
 
 function isEmptyParagraph(node: PMNode | null | undefined): boolean {
-  return !!node && node.type.name === 'paragraph' && node.childCount === 0
+  return !!node && node.type.name === 'paragraph' && node.childCount === 0 && !node.attrs.indent
 }
 
-function isFilledParagraph(node: PMNode | null | undefined): boolean {
-  return !!node && node.type.name === 'paragraph' && node.childCount > 0
+/** A paragraph written as a line of text; an empty indented one is a line of its indent alone. */
+function isTextLine(node: PMNode | null | undefined): boolean {
+  return !!node && node.type.name === 'paragraph' && !isEmptyParagraph(node)
 }
 
-function writeTopLevel(state: BodyWriterState, doc: PMNode): void {
+/** The first sibling after the run of empty paragraphs that starts at `index`. */
+function nextAfterEmpties(doc: PMNode, index: number): PMNode | null {
+  let i = index
+  while (i < doc.childCount && isEmptyParagraph(doc.child(i))) i++
+  return i < doc.childCount ? doc.child(i) : null
+}
+
+/**
+ * Each top-level block is written on its own and the pieces joined: a blank
+ * line between blocks, a single newline between two lines of text. (Writing
+ * the whole body into one growing string would read its last character after
+ * every piece, which copies the string each time.)
+ */
+function writeTopLevel(doc: PMNode): string {
   const count = doc.childCount
+  const pieces: string[] = []
+  let previousWasText = false
   doc.forEach((node, _offset, index) => {
     const prev = index > 0 ? doc.child(index - 1) : null
-    const next = index + 1 < count ? doc.child(index + 1) : null
+    let piece: string
     if (node.type.name !== 'paragraph') {
+      const state = newState(false)
       state.render(node, doc, index)
-      return
-    }
-    const indent = Number(node.attrs.indent) || 0
-    if (node.childCount === 0) {
+      piece = state.out
+    } else if (isEmptyParagraph(node)) {
       if (index === count - 1) return
-      if (!indent && isFilledParagraph(prev) && isFilledParagraph(next)) return
-      state.write(indent ? nodeToHtml(node) : '<p></p>')
-      state.closeBlock(node)
-      return
+      // Between two lines of text the blank line stands for the first empty paragraph.
+      if (isTextLine(prev) && isTextLine(nextAfterEmpties(doc, index))) return
+      piece = '<p></p>'
+    } else {
+      const state = newState(false)
+      writeTextBlock(state, node, '&emsp;'.repeat(Number(node.attrs.indent) || 0))
+      piece = state.out
     }
-    // Two lines of text are two paragraphs: no blank line between them.
-    if (isFilledParagraph(prev)) state.internals.flushClose(1)
-    writeTextBlock(state, node, '&emsp;'.repeat(indent))
-    state.closeBlock(node)
+    piece = piece.replace(/\n+$/, '')
+    const textLine = isTextLine(node)
+    if (pieces.length) pieces.push(textLine && previousWasText && isTextLine(prev) ? '\n' : '\n\n')
+    pieces.push(piece)
+    previousWasText = textLine
   })
+  return pieces.join('')
 }
 
 // ---- blocks -----------------------------------------------------------------
@@ -269,6 +313,8 @@ const nodeWriters: Record<string, NodeWriter> = {
     const start = Number(node.attrs.start ?? 1)
     const width = String(start + node.childCount - 1).length
     const separator = adjacentListsBefore(node, parent, index, ['orderedList']) % 2 ? ') ' : '. '
+    // A list not starting at 1 cannot interrupt a paragraph: it needs a blank line.
+    if (start !== 1 && state.closed?.type.name === 'paragraph') state.flushClose(2)
     writeList(state, node, ' '.repeat(width + 2), (i) => {
       const number = String(start + i)
       return ' '.repeat(width - number.length) + number + separator
@@ -377,16 +423,14 @@ const nodeWriters: Record<string, NodeWriter> = {
     let textFollows = false
     for (let i = index + 1; i < parent.childCount; i++) if (parent.child(i).type !== node.type) textFollows = true
     if (!textFollows) return
-    const internals = state.internals
-    if (state.plain || (index > 0 && parent.child(index - 1).type !== node.type)) {
-      internals.out += '\n'
-      internals.atBlockStart = true
+        if (state.plain || (index > 0 && parent.child(index - 1).type !== node.type)) {
+      state.out += '\n'
     } else {
-      internals.out += '<br>'
+      state.out += '<br>'
     }
   },
   text(state, node) {
-    state.text(node.text ?? '', !state.internals.inAutolink)
+    state.text(node.text ?? '', !state.inAutolink)
   },
   variable(state, node) {
     if (state.plain) state.text(node.attrs.name, false)
@@ -396,62 +440,94 @@ const nodeWriters: Record<string, NodeWriter> = {
 
 // ---- marks ------------------------------------------------------------------
 
-/** The extent of a mark that starts at `index`: the index after its last node. */
-function markEnd(parent: PMNode, index: number, mark: Mark): number {
-  let end = index
-  while (end < parent.childCount && mark.isInSet(parent.child(end).marks)) end++
-  return end
-}
-
-function sameOtherMarks(a: PMNode, b: PMNode, except: Mark): boolean {
-  const left = a.marks.filter((m) => !m.eq(except))
-  const right = b.marks.filter((m) => !m.eq(except))
-  return left.length === right.length && left.every((m, i) => m.eq(right[i]))
-}
-
+const DELIMITERS: Record<string, string> = { bold: '**', italic: '*', strike: '~~' }
 const PUNCT = '*'.charCodeAt(0)
 const SPACE = 0x20
 
-function charCodeBefore(parent: PMNode, index: number, mark: Mark): number {
-  if (index === 0) return SPACE
-  const prev = parent.child(index - 1)
-  const current = parent.child(index)
-  if (current.isText && /^\s/.test(current.text ?? '')) return SPACE
-  if (!sameOtherMarks(prev, current, mark)) return PUNCT
-  if (prev.type.name === 'hardBreak') return SPACE
-  if (!prev.isText) return PUNCT
-  const text = prev.text ?? ''
-  return text.charCodeAt(text.length - 1)
+function markIndex(marks: readonly Mark[], mark: Mark): number {
+  return marks.findIndex((m) => m.eq(mark))
 }
 
-function charCodeAfter(parent: PMNode, end: number, mark: Mark): number {
-  const last = parent.child(end - 1)
-  if (last.isText && /\s$/.test(last.text ?? '')) return SPACE
-  if (end >= parent.childCount) return SPACE
-  const next = parent.child(end)
-  if (!sameOtherMarks(last, next, mark)) return PUNCT
-  if (next.type.name === 'hardBreak') return SPACE
-  if (!next.isText) return PUNCT
-  return (next.text ?? '').charCodeAt(0)
+/** How many marks two neighbours share as a common prefix: those stay open between them. */
+function keptMarks(a: readonly Mark[], b: readonly Mark[]): number {
+  let k = 0
+  while (k < a.length && k < b.length && a[k].eq(b[k])) k++
+  return k
 }
 
-function edgeCode(node: PMNode, fromEnd: boolean): number {
-  if (!node.isText) return PUNCT
-  const text = (node.text ?? '').trim()
-  if (!text) return SPACE
+/**
+ * The index after the last node of the delimited run that opens at `index`.
+ * Marks nest, so a mark stays open into the next node only while it is part
+ * of the marks the two nodes share as a prefix.
+ */
+function markEnd(parent: PMNode, index: number, mark: Mark): number {
+  let end = index + 1
+  while (end < parent.childCount) {
+    const a = parent.child(end - 1)
+    const b = parent.child(end)
+    if (markIndex(b.marks, mark) < 0 || keptMarks(a.marks, b.marks) <= markIndex(a.marks, mark)) break
+    end++
+  }
+  return end
+}
+
+/** Whether a neighbouring mark may write the same delimiter character right beside this one. */
+function mayJoin(other: Mark | undefined, delimiter: string, state: BodyWriterState, decided: boolean): boolean {
+  if (!other || DELIMITERS[other.type.name]?.[0] !== delimiter[0]) return false
+  return decided ? !state.peekMarkForm(other.type.name) : true
+}
+
+function textEdge(node: PMNode, fromEnd: boolean): number {
+  if (!node.isText) return node.type.name === 'hardBreak' ? SPACE : PUNCT
+  const text = node.text ?? ''
   return fromEnd ? text.charCodeAt(text.length - 1) : text.charCodeAt(0)
 }
 
 /**
- * Whether "**", "*" or "~~" can open before and close after the marked run
- * (CommonMark's flanking rules); when not, the mark is written as its element.
+ * Whether "**", "*" or "~~" can open before and close after the run of text
+ * that `mark` starts at `index`, by CommonMark's flanking rules. Marks always
+ * nest, so the characters beside each delimiter are known: the output so far
+ * before it, and the neighbouring marks' delimiters or the text elsewhere. A
+ * delimiter that could join another run of its character (where the rule of
+ * three makes reading uncertain) is never risked. When it cannot be written
+ * safely, the mark falls back to its element.
  */
-function delimitersFit(parent: PMNode, index: number, mark: Mark): boolean {
+function delimitersFit(state: BodyWriterState, parent: PMNode, index: number, mark: Mark, delimiter: string): boolean {
+  const out = state.out
+  if (out.endsWith(delimiter[0])) return false
+  const before = out.length ? out.charCodeAt(out.length - 1) : SPACE
+
+  const current = parent.child(index)
+  const inner = current.marks[markIndex(current.marks, mark) + 1]
+  if (mayJoin(inner, delimiter, state, false)) return false
+  const lead = current.isText ? (current.text ?? '').replace(/^\s+/, '') : ''
+  const first = inner ? PUNCT : current.isText ? (lead ? lead.charCodeAt(0) : SPACE) : PUNCT
+
   const end = markEnd(parent, index, mark)
-  const first = edgeCode(parent.child(index), false)
-  const last = edgeCode(parent.child(end - 1), true)
-  const before = charCodeBefore(parent, index, mark)
-  const after = charCodeAfter(parent, end, mark)
+  const lastNode = parent.child(end - 1)
+  const position = markIndex(lastNode.marks, mark)
+  const innerAtEnd = lastNode.marks[position + 1]
+  if (mayJoin(innerAtEnd, delimiter, state, false)) return false
+  const trail = lastNode.isText ? (lastNode.text ?? '').replace(/\s+$/, '') : ''
+  const last = innerAtEnd ? PUNCT : lastNode.isText ? (trail ? trail.charCodeAt(trail.length - 1) : SPACE) : PUNCT
+
+  let after = SPACE
+  const nextNode = end < parent.childCount ? parent.child(end) : null
+  if (nextNode && !(lastNode.isText && /\s$/.test(lastNode.text ?? ''))) {
+    const kept = keptMarks(lastNode.marks, nextNode.marks)
+    const outerClosing = position - 1 >= kept ? lastNode.marks[position - 1] : undefined
+    const opening = nextNode.marks[kept]
+    if (outerClosing) {
+      if (mayJoin(outerClosing, delimiter, state, true)) return false
+      after = PUNCT
+    } else if (opening) {
+      if (mayJoin(opening, delimiter, state, false)) return false
+      after = PUNCT
+    } else {
+      after = textEdge(nextNode, false)
+    }
+  }
+
   const opens = !isWhite(first) && (!isPunct(first) || isWhite(before) || isPunct(before))
   const closes = !isWhite(last) && (!isPunct(last) || isWhite(after) || isPunct(after))
   return opens && closes
@@ -460,14 +536,15 @@ function delimitersFit(parent: PMNode, index: number, mark: Mark): boolean {
 function delimiterMark(delimiter: string, tag: string): MarkWriter {
   return {
     open(state, mark, parent, index) {
-      const html = !state.plain && !delimitersFit(parent, index, mark)
+      const html = !state.plain && !delimitersFit(state, parent, index, mark, delimiter)
       state.pushMarkForm(mark.type.name, html)
       return html ? `<${tag}>` : delimiter
     },
     close(state, mark) {
       return state.popMarkForm(mark.type.name) ? `</${tag}>` : delimiter
     },
-    mixable: true,
+    // Never mixed: marks always nest, as CommonMark cannot read overlapping delimiters.
+    mixable: false,
     expelEnclosingWhitespace: true,
   }
 }
@@ -518,19 +595,18 @@ const markWriters: Record<string, MarkWriter> = {
       const href = String(mark.attrs.href ?? '')
       if (state.plain) {
         const text = linkText(mark, parent, index)
-        state.internals.inAutolink = text === href || `mailto:${text}` === href
-        return state.internals.inAutolink ? '' : '['
+        state.inAutolink = text === href || `mailto:${text}` === href
+        return state.inAutolink ? '' : '['
       }
-      state.internals.inAutolink = isPlainUrlLink(mark, parent, index)
-      return state.internals.inAutolink ? '<' : '['
+      state.inAutolink = isPlainUrlLink(mark, parent, index)
+      return state.inAutolink ? '<' : '['
     },
     close(state, mark) {
-      const autolink = state.internals.inAutolink
-      state.internals.inAutolink = undefined
+      const autolink = state.inAutolink
+      state.inAutolink = undefined
       if (state.plain) return autolink ? '' : `](${mark.attrs.href})`
       return autolink ? '>' : `](${writeHref(String(mark.attrs.href ?? ''))})`
     },
-    mixable: true,
   },
   underline: elementMark(),
   highlight: elementMark(),
@@ -555,20 +631,18 @@ function backticksFor(node: PMNode, side: number): string {
 // ---- entry points -------------------------------------------------------------
 
 function newState(plain: boolean): BodyWriterState {
-  const state = new BodyWriterState(
-    nodeWriters as unknown as ConstructorParameters<typeof MarkdownSerializerState>[0],
-    markWriters as unknown as ConstructorParameters<typeof MarkdownSerializerState>[1],
-    { hardBreakNodeName: 'hardBreak', strict: false, tightLists: true },
-  )
+  const state = new BodyWriterState(nodeWriters, markWriters, {
+    hardBreakNodeName: 'hardBreak',
+    strict: false,
+    tightLists: true,
+  })
   state.plain = plain
   return state
 }
 
 /** The Markdown text of a body document, without trailing newlines. */
 export function serializeBody(doc: PMNode): string {
-  const state = newState(false)
-  writeTopLevel(state, doc)
-  return state.out.replace(/\n+$/, '')
+  return writeTopLevel(doc).replace(/\n+$/, '')
 }
 
 /** The plain text put on the clipboard for a copied document or slice. */

@@ -1,7 +1,7 @@
 // The document model of a note body: TipTap's starter nodes and marks, lists,
 // tables, code with highlighting, and the editor's own nodes and marks.
 
-import { Extension, getSchema, Mark, mergeAttributes, Node, type Extensions } from '@tiptap/core'
+import { Extension, getSchema, isValidCSSStyleValue, Mark, mergeAttributes, Node, type Extensions } from '@tiptap/core'
 import { CodeBlockLowlight } from '@tiptap/extension-code-block-lowlight'
 import { Highlight } from '@tiptap/extension-highlight'
 import { ListItem, TaskItem, TaskList } from '@tiptap/extension-list'
@@ -33,6 +33,14 @@ export function setMarkdownImageToken(token: string): void {
 export function clampIndent(value: unknown): number {
   const n = typeof value === 'number' ? value : Number.parseInt(String(value ?? ''), 10)
   return Number.isFinite(n) ? Math.min(Math.max(Math.trunc(n), 0), MAX_INDENT) : 0
+}
+
+/**
+ * An attribute read by its node's parse rule as a whole (TipTap would
+ * otherwise read each attribute from the element attribute of its name).
+ */
+function ruleAttr(defaultValue: unknown) {
+  return { default: defaultValue, rendered: false, parseHTML: () => null }
 }
 
 function roundedNumber(value: string | null, fallback: number): number {
@@ -102,6 +110,25 @@ function hasItemParagraphs(list: HTMLElement): boolean {
   return false
 }
 
+/** A highlight without a colour reads back as null, not as an empty colour. */
+const BodyHighlight = Highlight.extend({
+  addAttributes() {
+    return {
+      color: {
+        default: null,
+        parseHTML: (el) => {
+          const value = el.getAttribute('data-color') || /(?:^|;)\s*background-color\s*:\s*([^;]+)/i.exec(el.getAttribute('style') ?? '')?.[1]
+          return value ? value.trim() : null
+        },
+        renderHTML: (attrs) =>
+          attrs.color && isValidCSSStyleValue(attrs.color)
+            ? { 'data-color': attrs.color, style: `background-color: ${attrs.color}; color: inherit` }
+            : {},
+      },
+    }
+  },
+}).configure({ multicolor: true })
+
 export const Image = Node.create({
   name: 'image',
   group: 'block',
@@ -109,14 +136,14 @@ export const Image = Node.create({
   draggable: true,
   addAttributes() {
     return {
-      src: { default: '', rendered: false },
-      alt: { default: '', rendered: false },
-      title: { default: null, rendered: false },
-      width: { default: null, rendered: false },
-      rotate: { default: 0, rendered: false },
-      dx: { default: 0, rendered: false },
-      dy: { default: 0, rendered: false },
-      refW: { default: 0, rendered: false },
+      src: ruleAttr(''),
+      alt: ruleAttr(''),
+      title: ruleAttr(null),
+      width: ruleAttr(null),
+      rotate: ruleAttr(0),
+      dx: ruleAttr(0),
+      dy: ruleAttr(0),
+      refW: ruleAttr(0),
     }
   },
   parseHTML() {
@@ -168,8 +195,8 @@ export const Media = Node.create({
   draggable: true,
   addAttributes() {
     return {
-      kind: { default: 'video', rendered: false },
-      src: { default: '', rendered: false },
+      kind: ruleAttr('video'),
+      src: ruleAttr(''),
     }
   },
   parseHTML() {
@@ -196,9 +223,9 @@ export const Shape = Node.create({
   defining: true,
   addAttributes() {
     return {
-      variant: { default: 'rectangle', rendered: false },
-      dx: { default: 0, rendered: false },
-      dy: { default: 0, rendered: false },
+      variant: ruleAttr('rectangle'),
+      dx: ruleAttr(0),
+      dy: ruleAttr(0),
     }
   },
   parseHTML() {
@@ -235,10 +262,10 @@ export const Chart = Node.create({
   draggable: true,
   addAttributes() {
     return {
-      kind: { default: 'bar' satisfies ChartKind, rendered: false },
-      title: { default: '', rendered: false },
-      source: { default: null, rendered: false },
-      data: { default: sampleChartData(), rendered: false },
+      kind: ruleAttr('bar' satisfies ChartKind),
+      title: ruleAttr(''),
+      source: ruleAttr(null),
+      data: ruleAttr(sampleChartData()),
     }
   },
   parseHTML() {
@@ -271,7 +298,7 @@ export const Diagram = Node.create({
   atom: true,
   draggable: true,
   addAttributes() {
-    return { data: { default: blankDiagram(), rendered: false } }
+    return { data: ruleAttr(blankDiagram()) }
   },
   parseHTML() {
     return [
@@ -299,7 +326,7 @@ export const Variable = Node.create({
   atom: true,
   selectable: true,
   addAttributes() {
-    return { name: { default: 'variable', rendered: false } }
+    return { name: ruleAttr('variable') }
   },
   parseHTML() {
     return [
@@ -384,7 +411,7 @@ export function createBodyExtensions(options: BodyExtensionOptions = {}): Extens
     TableRow,
     TableHeader,
     TableCell,
-    Highlight.configure({ multicolor: true }),
+    BodyHighlight,
     TextStyle,
     Color,
     Image,
