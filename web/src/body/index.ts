@@ -8,7 +8,7 @@ import { bodySchema } from './schema'
 
 export { createBodyExtensions, bodySchema, endsWithEmptyParagraph, MAX_INDENT, SHAPE_VARIANTS } from './schema'
 export type { BodyExtensionOptions, ShapeVariant } from './schema'
-export { parseBody, bodyToEditorHtml } from './markdown-reader'
+export { parseBody } from './markdown-reader'
 export { serializeBody, imageGeometry } from './markdown-writer'
 export { sanitizeBodyHtml } from './sanitize'
 export { blankDiagram, normalizeDiagram, parseDiagram, writeDiagram, entityHeight } from './diagram-data'

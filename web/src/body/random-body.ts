@@ -73,7 +73,16 @@ export class BodyGenerator {
   /** Building a block that is written as HTML, where data: pictures are not read back. */
   private inHtml = 0
 
-  constructor(seed: number, schema: Schema = bodySchema()) {
+  /**
+   * "mixed" draws every kind of block alike; "prose" is shaped like a long
+   * note: mostly paragraphs, some headings, lists, quotes and code, and few
+   * tables, charts, shapes and diagrams.
+   */
+  constructor(
+    seed: number,
+    schema: Schema = bodySchema(),
+    private readonly profile: 'mixed' | 'prose' = 'mixed',
+  ) {
     this.rng = new Random(seed)
     this.schema = schema
   }
@@ -149,9 +158,12 @@ export class BodyGenerator {
 
   private topBlock(): PMNode {
     const s = this.schema
+    const prose = this.profile === 'prose'
     const roll = this.rng.next()
-    if (roll < 0.3) return this.paragraph({ breaks: false, noLeadingSpace: false }, this.rng.chance(0.2) ? this.rng.int(1, 8) : 0)
-    if (roll < 0.42) return s.nodes.paragraph.create({ indent: this.rng.chance(0.1) ? this.rng.int(1, 3) : 0 })
+    if (roll < (prose ? 0.55 : 0.3)) {
+      return this.paragraph({ breaks: false, noLeadingSpace: false }, this.rng.chance(0.2) ? this.rng.int(1, 8) : 0)
+    }
+    if (roll < (prose ? 0.6 : 0.42)) return s.nodes.paragraph.create({ indent: this.rng.chance(0.1) ? this.rng.int(1, 3) : 0 })
     return this.block(0)
   }
 
@@ -161,7 +173,9 @@ export class BodyGenerator {
     // Hard breaks only inside containers: at the top level they split paragraphs.
     const nested: Context = { breaks: depth > 0, noLeadingSpace: false }
     const deep = depth >= 2
-    switch (this.rng.int(0, deep ? 5 : 13)) {
+    let kind = this.rng.int(0, deep ? 5 : 13)
+    if (this.profile === 'prose' && kind >= 10 && this.rng.chance(0.85)) kind = this.rng.int(0, 9)
+    switch (kind) {
       case 0:
       case 1:
         return this.paragraph(nested)

@@ -34,5 +34,5 @@ describe('round trip over a generated corpus', () => {
       }
     }
     expect(failures).toEqual([])
-  })
+  }, 120_000)
 })

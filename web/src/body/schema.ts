@@ -23,13 +23,6 @@ export const SHAPE_VARIANTS = [
 ] as const
 export type ShapeVariant = (typeof SHAPE_VARIANTS)[number]
 
-/** Marks an <img> that Markdown produced during one read, so data: pictures are taken only from Markdown. */
-export const MARKDOWN_IMAGE_ATTR = 'data-body-md-image'
-let markdownImageToken = ''
-export function setMarkdownImageToken(token: string): void {
-  markdownImageToken = token
-}
-
 export function clampIndent(value: unknown): number {
   const n = typeof value === 'number' ? value : Number.parseInt(String(value ?? ''), 10)
   return Number.isFinite(n) ? Math.min(Math.max(Math.trunc(n), 0), MAX_INDENT) : 0
@@ -129,6 +122,32 @@ const BodyHighlight = Highlight.extend({
   },
 }).configure({ multicolor: true })
 
+/**
+ * The attributes of a picture written as an <img> element: the width from
+ * its style or width attribute, the rotation from a rotate() transform, the
+ * offsets from data attributes. Null when its source may not be shown (data:
+ * addresses are taken from Markdown only).
+ */
+export function imageAttrsFromHtml(get: (name: string) => string | null): Record<string, unknown> | null {
+  const src = get('src') ?? ''
+  if (!isSafeSource(src, false)) return null
+  const style = get('style') ?? ''
+  const styleWidth = /(?:^|;)\s*width\s*:\s*(\d+(?:\.\d+)?)px/i.exec(style)
+  const attrWidth = get('width')
+  const widthText = styleWidth?.[1] ?? (attrWidth && /^\d+(\.\d+)?$/.test(attrWidth) ? attrWidth : null)
+  const rotation = /rotate\(\s*(-?\d+(?:\.\d+)?)deg\s*\)/i.exec(style)
+  return {
+    src,
+    alt: get('alt') ?? '',
+    title: get('title'),
+    width: widthText === null ? null : Math.round(Number(widthText)),
+    rotate: rotation ? Number(rotation[1]) : 0,
+    dx: roundedNumber(get('data-dx'), 0),
+    dy: roundedNumber(get('data-dy'), 0),
+    refW: Math.max(roundedNumber(get('data-ref-w'), 0), 0),
+  }
+}
+
 export const Image = Node.create({
   name: 'image',
   group: 'block',
@@ -150,26 +169,7 @@ export const Image = Node.create({
     return [
       {
         tag: 'img[src]',
-        getAttrs: (el) => {
-          const src = el.getAttribute('src') ?? ''
-          const fromMarkdown = markdownImageToken !== '' && el.getAttribute(MARKDOWN_IMAGE_ATTR) === markdownImageToken
-          if (!isSafeSource(src, fromMarkdown)) return false
-          const style = el.getAttribute('style') ?? ''
-          const styleWidth = /(?:^|;)\s*width\s*:\s*(\d+(?:\.\d+)?)px/i.exec(style)
-          const attrWidth = el.getAttribute('width')
-          const widthText = styleWidth?.[1] ?? (attrWidth && /^\d+(\.\d+)?$/.test(attrWidth) ? attrWidth : null)
-          const rotation = /rotate\(\s*(-?\d+(?:\.\d+)?)deg\s*\)/i.exec(style)
-          return {
-            src,
-            alt: el.getAttribute('alt') ?? '',
-            title: el.getAttribute('title'),
-            width: widthText === null ? null : Math.round(Number(widthText)),
-            rotate: rotation ? Number(rotation[1]) : 0,
-            dx: roundedNumber(el.getAttribute('data-dx'), 0),
-            dy: roundedNumber(el.getAttribute('data-dy'), 0),
-            refW: Math.max(roundedNumber(el.getAttribute('data-ref-w'), 0), 0),
-          }
-        },
+        getAttrs: (el) => imageAttrsFromHtml((name) => el.getAttribute(name)) ?? false,
       },
     ]
   },
