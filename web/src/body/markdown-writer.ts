@@ -56,7 +56,7 @@ export class BodyWriterState extends SerializerState {
   /** For each delimiter mark being written, whether it fell back to its HTML element. */
   private readonly markForms = new Map<string, boolean[]>()
 
-  esc(str: string, startOfLine = false): string {
+  override esc(str: string, startOfLine = false): string {
     if (this.plain) return str
     str = str.replace(/[`*\\~[\]_|]/g, (m, i: number) =>
       m === '_' && i > 0 && i + 1 < str.length && /\w/.test(str[i - 1]) && /\w/.test(str[i + 1]) ? m : `\\${m}`,
@@ -65,7 +65,7 @@ export class BodyWriterState extends SerializerState {
     return startOfLine ? escapeLineStart(str) : str
   }
 
-  text(text: string, escape = true): void {
+  override text(text: string, escape = true): void {
     // In a table row an unescaped "|" (in code, link targets) would end the cell.
     super.text(this.inPipeTable && !escape && !this.plain ? text.replace(/\|/g, '\\|') : text, escape)
   }
