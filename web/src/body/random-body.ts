@@ -245,7 +245,7 @@ export class BodyGenerator {
     const s = this.schema
     const items: PMNode[] = []
     const task = type === 'taskList'
-    const headingFirst = task && this.rng.chance(0.15)
+    const headingFirst = task && this.rng.chance(this.profile === 'prose' ? 0.03 : 0.15)
     const count = this.rng.int(1, 3)
     if (headingFirst) this.inHtml++
     for (let i = 0; i < count; i++) {
@@ -267,7 +267,7 @@ export class BodyGenerator {
     const s = this.schema
     const rows = this.rng.int(1, 3)
     const cols = this.rng.int(1, 3)
-    const complex = this.rng.chance(0.4)
+    const complex = this.rng.chance(this.profile === 'prose' ? 0.15 : 0.4)
     const merge = complex && cols >= 2 && this.rng.chance(0.5)
     const out: PMNode[] = []
     if (complex) this.inHtml++

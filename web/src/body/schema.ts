@@ -128,7 +128,7 @@ const BodyHighlight = Highlight.extend({
  * offsets from data attributes. Null when its source may not be shown (data:
  * addresses are taken from Markdown only).
  */
-export function imageAttrsFromHtml(get: (name: string) => string | null): Record<string, unknown> | null {
+export function imageAttrsFromHtml(get: AttrReader): Record<string, unknown> | null {
   const src = get('src') ?? ''
   if (!isSafeSource(src, false)) return null
   const style = get('style') ?? ''
@@ -145,6 +145,33 @@ export function imageAttrsFromHtml(get: (name: string) => string | null): Record
     dx: roundedNumber(get('data-dx'), 0),
     dy: roundedNumber(get('data-dy'), 0),
     refW: Math.max(roundedNumber(get('data-ref-w'), 0), 0),
+  }
+}
+
+type AttrReader = (name: string) => string | null
+
+/** A video or audio block; null when its address may not be loaded. */
+export function mediaAttrsFromHtml(get: AttrReader): Record<string, unknown> | null {
+  const src = get('data-src') ?? ''
+  if (!isSafeSource(src, false)) return null
+  return { kind: get('data-media') === 'audio' ? 'audio' : 'video', src }
+}
+
+export function shapeAttrsFromHtml(get: AttrReader): Record<string, unknown> {
+  const variant = get('data-shape') as ShapeVariant
+  return {
+    variant: SHAPE_VARIANTS.includes(variant) ? variant : 'rectangle',
+    dx: Math.round(roundedNumber(get('data-dx'), 0)),
+    dy: Math.round(roundedNumber(get('data-dy'), 0)),
+  }
+}
+
+export function chartAttrsFromHtml(get: AttrReader): Record<string, unknown> {
+  return {
+    kind: normalizeChartKind(get('data-chart')),
+    title: get('data-title') ?? '',
+    source: normalizeChartSource(get('data-source')),
+    data: parseChartValues(get('data-values')),
   }
 }
 
@@ -203,11 +230,7 @@ export const Media = Node.create({
     return [
       {
         tag: 'div[data-media]',
-        getAttrs: (el) => {
-          const src = el.getAttribute('data-src') ?? ''
-          if (!isSafeSource(src, false)) return false
-          return { kind: el.getAttribute('data-media') === 'audio' ? 'audio' : 'video', src }
-        },
+        getAttrs: (el) => mediaAttrsFromHtml((name) => el.getAttribute(name)) ?? false,
       },
     ]
   },
@@ -232,14 +255,7 @@ export const Shape = Node.create({
     return [
       {
         tag: 'div[data-shape]',
-        getAttrs: (el) => {
-          const variant = el.getAttribute('data-shape') as ShapeVariant
-          return {
-            variant: SHAPE_VARIANTS.includes(variant) ? variant : 'rectangle',
-            dx: Math.round(roundedNumber(el.getAttribute('data-dx'), 0)),
-            dy: Math.round(roundedNumber(el.getAttribute('data-dy'), 0)),
-          }
-        },
+        getAttrs: (el) => shapeAttrsFromHtml((name) => el.getAttribute(name)),
       },
     ]
   },
@@ -272,12 +288,7 @@ export const Chart = Node.create({
     return [
       {
         tag: 'div[data-chart]',
-        getAttrs: (el) => ({
-          kind: normalizeChartKind(el.getAttribute('data-chart')),
-          title: el.getAttribute('data-title') ?? '',
-          source: normalizeChartSource(el.getAttribute('data-source')),
-          data: parseChartValues(el.getAttribute('data-values')),
-        }),
+        getAttrs: (el) => chartAttrsFromHtml((name) => el.getAttribute(name)),
       },
     ]
   },
