@@ -48,6 +48,10 @@ function isPunct(code: number): boolean {
   return mdUtils.isMdAsciiPunct(code) || mdUtils.isPunctChar(String.fromCharCode(code))
 }
 
+/** Characters that may need a backslash or a reference anywhere, and those only at a line start. */
+const NEEDS_ESCAPE = /[`*\\~[\]_|&<>]/
+const LINE_START = /^\s*[-+#\d]/
+
 export class BodyWriterState extends SerializerState {
   /** Clipboard text: no escapes, marks without delimiters except bold, italic and strike. */
   plain = false
@@ -58,6 +62,7 @@ export class BodyWriterState extends SerializerState {
 
   override esc(str: string, startOfLine = false): string {
     if (this.plain) return str
+    if (!NEEDS_ESCAPE.test(str) && !(startOfLine && LINE_START.test(str))) return str
     str = str.replace(/[`*\\~[\]_|]/g, (m, i: number) =>
       m === '_' && i > 0 && i + 1 < str.length && /\w/.test(str[i - 1]) && /\w/.test(str[i + 1]) ? m : `\\${m}`,
     )
@@ -112,6 +117,7 @@ export function escapeLineStart(line: string): string {
  * of "=" gets a backslash so it never underlines the line above.
  */
 export function protectLines(text: string): string {
+  if (!text.includes('\n') && !/^[ \t=]|[ \t]$/.test(text)) return text
   return text
     .split('\n')
     .map((line, i) => {
