@@ -1,7 +1,16 @@
 // The document model of a note body: TipTap's starter nodes and marks, lists,
 // tables, code with highlighting, and the editor's own nodes and marks.
 
-import { Extension, getSchema, isValidCSSStyleValue, Mark, mergeAttributes, Node, type Extensions } from '@tiptap/core'
+import {
+  Extension,
+  getSchema,
+  isValidCSSStyleValue,
+  Mark,
+  mergeAttributes,
+  Node,
+  type Extensions,
+  type NodeViewRenderer,
+} from '@tiptap/core'
 import { CodeBlockLowlight } from '@tiptap/extension-code-block-lowlight'
 import { Highlight } from '@tiptap/extension-highlight'
 import { ListItem, TaskItem, TaskList } from '@tiptap/extension-list'
@@ -150,6 +159,31 @@ export function imageAttrsFromHtml(get: AttrReader): Record<string, unknown> | n
 
 type AttrReader = (name: string) => string | null
 
+/**
+ * Until charts, diagrams and media are drawn, the editor shows each as a
+ * labelled box; their stored form (renderHTML) is unchanged.
+ */
+function labelledBox(kind: string, label: (node: PMNode) => string): NodeViewRenderer {
+  return ({ node }) => {
+    const dom = document.createElement('div')
+    dom.className = `body-block-box body-block-${kind}`
+    dom.contentEditable = 'false'
+    dom.textContent = label(node)
+    return {
+      dom,
+      update: (next) => {
+        if (next.type !== node.type) return false
+        dom.textContent = label(next)
+        return true
+      },
+    }
+  }
+}
+
+function fileName(path: string): string {
+  return path.split(/[\\/]/).pop() || path
+}
+
 /** A video or audio block; null when its address may not be loaded. */
 export function mediaAttrsFromHtml(get: AttrReader): Record<string, unknown> | null {
   const src = get('data-src') ?? ''
@@ -237,6 +271,9 @@ export const Media = Node.create({
   renderHTML({ node }) {
     return ['div', { 'data-media': node.attrs.kind, 'data-src': node.attrs.src, class: 'media-node-html' }]
   },
+  addNodeView() {
+    return labelledBox('media', (node) => `${node.attrs.kind === 'audio' ? 'Audio' : 'Video'}: ${fileName(node.attrs.src)}`)
+  },
 })
 
 export const Shape = Node.create({
@@ -301,6 +338,9 @@ export const Chart = Node.create({
     attrs.class = 'chart-node-html'
     return ['div', attrs]
   },
+  addNodeView() {
+    return labelledBox('chart', (node) => `Chart (${node.attrs.kind})${node.attrs.title ? `: ${node.attrs.title}` : ''}`)
+  },
 })
 
 export const Diagram = Node.create({
@@ -327,6 +367,12 @@ export const Diagram = Node.create({
   },
   renderHTML({ node }) {
     return ['div', { 'data-diagram': JSON.stringify(normalizeDiagram(node.attrs.data)), class: 'diagram-node-html' }]
+  },
+  addNodeView() {
+    return labelledBox('diagram', (node) => {
+      const shapes = Array.isArray(node.attrs.data?.nodes) ? node.attrs.data.nodes.length : 0
+      return shapes ? `Diagram: ${shapes} shape${shapes === 1 ? '' : 's'}` : 'Empty diagram'
+    })
   },
 })
 
