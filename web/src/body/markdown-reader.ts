@@ -8,6 +8,7 @@ import { DOMParser as PMDOMParser, Mark, type MarkType, type Node as PMNode, typ
 import MarkdownIt from 'markdown-it'
 import type { Token } from 'markdown-it'
 import { parseDiagram } from './diagram-data'
+import { writesTight } from './markdown-writer'
 import {
   bodySchema,
   chartAttrsFromHtml,
@@ -365,6 +366,28 @@ function fill(type: PMNode['type'], attrs: Record<string, unknown> | null, conte
 
 const TASK_PREFIX = /^\[( |x|X)\](?:[ \t]+|$)/
 
+/**
+ * Whether a list counts as tight: as it was read, except that a single item
+ * of one block reads the same either way, and a list the writer cannot keep
+ * tight is loose.
+ */
+function canonicalTight(readTight: boolean, items: readonly PMNode[]): boolean {
+  const single = items.length === 1 && items[0].childCount === 1
+  return (readTight || single) && writesTight(items)
+}
+
+/** A task's text starts after the spaces that follow its box. */
+function withoutLeadingSpace(block: PMNode): PMNode {
+  const first = block.firstChild
+  if (block.type.name !== 'paragraph' || !first?.isText || !/^[ \t]/.test(first.text ?? '')) return block
+  const rest = (first.text ?? '').replace(/^[ \t]+/, '')
+  const children: PMNode[] = rest ? [block.type.schema.text(rest, first.marks)] : []
+  block.forEach((child, _offset, index) => {
+    if (index > 0) children.push(child)
+  })
+  return block.type.create(block.attrs, children)
+}
+
 class BlockReader {
   constructor(
     private readonly schema: Schema,
@@ -453,13 +476,16 @@ class BlockReader {
         if (tokens[j].type === 'paragraph_open' && tokens[j].level === tokens[i].level + 1 && !tokens[j].hidden) tight = false
       }
       const task = ordered ? null : this.taskMarker(tokens, i)
-      items.push({ task: !!task, checked: task === 'checked', content: this.blocks(tokens, i + 1, close) })
+      const content = this.blocks(tokens, i + 1, close)
+      if (task && content[0]) content[0] = withoutLeadingSpace(content[0])
+      items.push({ task: !!task, checked: task === 'checked', content })
       i = close
     }
     if (ordered) {
       const startNumber = Number(open.attrGet('start') ?? 1)
       const listItems = items.map((item) => fill(s.nodes.listItem, null, item.content))
-      return [s.nodes.orderedList.create({ start: Number.isFinite(startNumber) ? startNumber : 1, tight }, listItems)]
+      const attrs = { start: Number.isFinite(startNumber) ? startNumber : 1, tight: canonicalTight(tight, listItems) }
+      return [s.nodes.orderedList.create(attrs, listItems)]
     }
     // Task items and plain items each make lists of their own.
     const lists: PMNode[] = []
@@ -470,7 +496,8 @@ class BlockReader {
         const item = items[i]
         run.push(task ? fill(s.nodes.taskItem, { checked: item.checked }, item.content) : fill(s.nodes.listItem, null, item.content))
       }
-      lists.push((task ? s.nodes.taskList : s.nodes.bulletList).create({ tight }, run))
+      // A list is tight only in the form the writer can keep tight.
+      lists.push((task ? s.nodes.taskList : s.nodes.bulletList).create({ tight: canonicalTight(tight, run) }, run))
     }
     return lists
   }
