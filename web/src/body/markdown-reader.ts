@@ -4,7 +4,7 @@
 // runs: tags the document model does not know are dropped, and addresses are
 // checked before they are kept.
 
-import { DOMParser as PMDOMParser, Mark, type MarkType, type Node as PMNode, type Schema } from '@tiptap/pm/model'
+import { Fragment, DOMParser as PMDOMParser, Mark, type MarkType, type Node as PMNode, type Schema } from '@tiptap/pm/model'
 import MarkdownIt from 'markdown-it'
 import type { Token } from 'markdown-it'
 import { parseDiagram } from './diagram-data'
@@ -146,8 +146,11 @@ class InlineReader {
     return Array.isArray(piece) ? piece : null
   }
 
+  /** Frames whose content is not text of the note (scripts, a variable's own label). */
+  private skipped = 0
+
   private get skipping(): boolean {
-    return this.frames.some((f) => f.skip || f.variable !== undefined)
+    return this.skipped > 0
   }
 
   private recomputeMarks(): void {
@@ -158,6 +161,7 @@ class InlineReader {
 
   private push(frame: Frame): void {
     this.frames.push(frame)
+    if (frame.skip || frame.variable !== undefined) this.skipped++
     if (frame.mark) this.recomputeMarks()
   }
 
@@ -166,8 +170,10 @@ class InlineReader {
     for (let i = this.frames.length - 1; i >= 0; i--) {
       if (this.frames[i].tag !== tag) continue
       const frame = this.frames[i]
+      for (let j = i; j < this.frames.length; j++) if (this.frames[j].skip || this.frames[j].variable !== undefined) this.skipped--
+      const hadMarks = this.frames.slice(i).some((f) => f.mark)
       this.frames.length = i
-      this.recomputeMarks()
+      if (hadMarks) this.recomputeMarks()
       return frame
     }
     return null
@@ -360,8 +366,11 @@ function closing(tokens: Token[], start: number): number {
   return tokens.length - 1
 }
 
+/** A node of `type` with this content, completed where the schema asks for more. */
 function fill(type: PMNode['type'], attrs: Record<string, unknown> | null, content: PMNode[]): PMNode {
-  return type.createAndFill(attrs, content) ?? type.create(attrs, type.schema.nodes.paragraph.create())
+  const fragment = Fragment.from(content)
+  if (content.length && type.validContent(fragment)) return type.create(attrs, fragment)
+  return type.createAndFill(attrs, fragment) ?? type.create(attrs, type.schema.nodes.paragraph.create())
 }
 
 const TASK_PREFIX = /^\[( |x|X)\](?:[ \t]+|$)/
@@ -710,6 +719,8 @@ function readIndent(node: PMNode): PMNode {
   const first = node.firstChild
   if (node.type.name !== 'paragraph' || !first?.isText) return node
   const text = first.text ?? ''
+  const lead = text.charCodeAt(0)
+  if (lead !== 0x2003 && lead !== 0xa0 && lead !== 0x20) return node
   let units = 0
   let end = 0
   INDENT_UNIT.lastIndex = 0
