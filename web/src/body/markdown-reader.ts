@@ -25,8 +25,9 @@ let markdownIt: MarkdownIt | null = null
 
 function reader(): MarkdownIt {
   if (markdownIt) return markdownIt
-  // markdown-it drops blocks nested deeper than maxNesting; pages nest far less than this.
-  const md = new MarkdownIt({ html: true, linkify: true, breaks: true, langPrefix: 'language-', maxNesting: 500 })
+  const md = new MarkdownIt({ html: true, linkify: true, breaks: true, langPrefix: 'language-' })
+  // markdown-it drops blocks nested deeper than maxNesting (100); pages nest far less than this.
+  ;(md.options as typeof md.options & { maxNesting: number }).maxNesting = 500
   // Only addresses with a scheme become links; "example.com" stays text.
   md.linkify.set({ fuzzyLink: false, fuzzyEmail: false, fuzzyIP: false })
   // Keep link targets exactly as written; they are checked when read.
