@@ -26,6 +26,8 @@ let markdownIt: MarkdownIt | null = null
 function reader(): MarkdownIt {
   if (markdownIt) return markdownIt
   const md = new MarkdownIt({ html: true, linkify: true, breaks: true, langPrefix: 'language-' })
+  // markdown-it drops blocks nested deeper than maxNesting (100); pages nest far less than this.
+  ;(md.options as typeof md.options & { maxNesting: number }).maxNesting = 500
   // Only addresses with a scheme become links; "example.com" stays text.
   md.linkify.set({ fuzzyLink: false, fuzzyEmail: false, fuzzyIP: false })
   // Keep link targets exactly as written; they are checked when read.
@@ -104,6 +106,8 @@ function styleValue(style: string | undefined, property: 'color' | 'background-c
 interface Frame {
   tag: string
   mark: Mark | null
+  /** The marks in force before this frame opened. */
+  before?: readonly Mark[]
   skip?: boolean
   variable?: string
 }
@@ -153,16 +157,11 @@ class InlineReader {
     return this.skipped > 0
   }
 
-  private recomputeMarks(): void {
-    let set: readonly Mark[] = Mark.none
-    for (const frame of this.frames) if (frame.mark) set = frame.mark.addToSet(set)
-    this.marks = set
-  }
-
   private push(frame: Frame): void {
+    frame.before = this.marks
     this.frames.push(frame)
     if (frame.skip || frame.variable !== undefined) this.skipped++
-    if (frame.mark) this.recomputeMarks()
+    if (frame.mark) this.marks = frame.mark.addToSet(this.marks)
   }
 
   /** Closes the innermost frame of `tag` and everything opened inside it. */
@@ -171,9 +170,8 @@ class InlineReader {
       if (this.frames[i].tag !== tag) continue
       const frame = this.frames[i]
       for (let j = i; j < this.frames.length; j++) if (this.frames[j].skip || this.frames[j].variable !== undefined) this.skipped--
-      const hadMarks = this.frames.slice(i).some((f) => f.mark)
       this.frames.length = i
-      if (hadMarks) this.recomputeMarks()
+      this.marks = frame.before ?? Mark.none
       return frame
     }
     return null
@@ -543,6 +541,13 @@ class BlockReader {
 
   /** A raw HTML block, read through an inert DOM by the schema's parse rules. */
   private html(html: string): PMNode[] {
+    if (htmlDepth(html) <= MAX_HTML_DEPTH) return this.htmlBlocks(html)
+    // HTML nested deeper than any page needs keeps only its text.
+    const text = decodeEntities(html.replace(/<[^>]*>/g, ' ')).replace(/\s+/g, ' ').trim()
+    return text ? [this.schema.nodes.paragraph.create(null, this.schema.text(text))] : []
+  }
+
+  private htmlBlocks(html: string): PMNode[] {
     const trimmed = html.trim()
     if (trimmed === '<p></p>') return [this.schema.nodes.paragraph.create()]
     const quick = this.editorBlock(trimmed)
@@ -608,6 +613,19 @@ class BlockReader {
 
 const EDITOR_DIV = /^<div(\s[^>]*)?>((?:(?!<\/?div\b)[\s\S])*)<\/div>$/
 const SHAPE_PARAGRAPH = /^<p>((?:(?!<\/?p\b)[^\n])*)<\/p>/
+
+const MAX_HTML_DEPTH = 200
+
+/** How deeply the elements of an HTML text nest. */
+function htmlDepth(html: string): number {
+  let depth = 0
+  let deepest = 0
+  for (const match of html.matchAll(/<(\/?)([a-zA-Z][a-zA-Z0-9-]*)[^>]*?(\/?)>/g)) {
+    if (match[1]) depth = Math.max(depth - 1, 0)
+    else if (!match[3] && !VOID_TAGS.has(match[2].toLowerCase())) deepest = Math.max(deepest, ++depth)
+  }
+  return deepest
+}
 
 // ---- the inert DOM for HTML blocks ---------------------------------------------------
 
