@@ -8,6 +8,7 @@
 #include "core/ids.h"
 #include "core/unicode.h"
 #include "notes/index.h"
+#include "notes/index_batch.h"
 #include "notes/note_format.h"
 #include "notes/organisation.h"
 #include "trash/trash.h"
@@ -224,12 +225,14 @@ void delete_note(AppState& state, const std::string& id) {
             path = note_file_path(state.notes_dir, id);
         }
         const std::string group = path.stem().string();
+        IndexBatch batch(db);
         for (const auto& page : list_notebook_pages(db, id)) {
             move_note_to_trash(state.trash_dir, page.path, group, deleted_at);
             remove_note_from_index(db, page.id);
         }
         move_note_to_trash(state.trash_dir, path, "", deleted_at);
         remove_note_from_index(db, id);
+        batch.commit();
     });
 }
 
