@@ -1,8 +1,98 @@
+#include "app/host_commands.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <cctype>
+
 #include "commands/command_table.h"
 #include "commands/modules.h"
+#include "commands/services.h"
+#include "core/app_error.h"
+#include "platform/launch_at_login.h"
+#include "platform/system_opener.h"
 
 namespace duzarer {
+namespace {
 
-void register_host_commands(CommandTable& /*table*/) {}
+// Trims code points with the Unicode White_Space property from both ends.
+std::string_view trim_unicode_space(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+LaunchAtLogin& launch_at_login(CommandContext& context, const char* failure) {
+    if (!context.services.autostart)
+        throw AppError::other(std::string(failure) + "launch at login is not available here.");
+    return *context.services.autostart;
+}
+
+} // namespace
+
+std::optional<std::string> accepted_external_link(std::string_view url) {
+    const std::string_view link = trim_unicode_space(url);
+    for (const std::string_view scheme : {"http://", "https://", "mailto:"}) {
+        if (starts_with_ignoring_ascii_case(link, scheme)) return std::string(link);
+    }
+    return std::nullopt;
+}
+
+void register_host_commands(CommandTable& table) {
+    table.add({"get_autostart", Mode::Blocking, {}, [](CommandContext& context, const Args&) {
+                   constexpr const char* failure = "Couldn't read the startup setting: ";
+                   try {
+                       return Json(launch_at_login(context, failure).is_enabled());
+                   } catch (const LaunchAtLoginError& e) {
+                       throw AppError::other(failure + std::string(e.what()));
+                   }
+               }});
+    table.add({"set_autostart", Mode::Blocking, {{"enabled", ArgType::Flag}},
+               [](CommandContext& context, const Args& args) {
+                   constexpr const char* failure = "Couldn't update the startup setting: ";
+                   try {
+                       LaunchAtLogin& facility = launch_at_login(context, failure);
+                       if (args.flag("enabled")) facility.enable();
+                       else facility.disable();
+                   } catch (const LaunchAtLoginError& e) {
+                       throw AppError::other(failure + std::string(e.what()));
+                   }
+                   return Json(nullptr);
+               }});
+    table.add({"open_external", Mode::Blocking, {{"url", ArgType::Text}},
+               [](CommandContext& context, const Args& args) {
+                   const auto link = accepted_external_link(args.text("url"));
+                   if (!link) throw AppError::validation("Only http(s) and mailto links can be opened.");
+                   if (!context.services.opener)
+                       throw AppError::other("Links can't be opened from here. Copy the link into your browser.");
+                   context.services.opener->open(*link);
+                   return Json(nullptr);
+               }});
+}
 
 } // namespace duzarer
