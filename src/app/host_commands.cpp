@@ -53,7 +53,7 @@ LaunchAtLogin& launch_at_login(CommandContext& context, const char* failure) {
     return *context.services.autostart;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> accepted_external_link(std::string_view url) {
     const std::string_view link = trim_unicode_space(url);
@@ -72,27 +72,29 @@ void register_host_commands(CommandTable& table) {
                        throw AppError::other(failure + std::string(e.what()));
                    }
                }});
-    table.add({"set_autostart", Mode::Blocking, {{"enabled", ArgType::Flag}},
-               [](CommandContext& context, const Args& args) {
-                   constexpr const char* failure = "Couldn't update the startup setting: ";
-                   try {
-                       LaunchAtLogin& facility = launch_at_login(context, failure);
-                       if (args.flag("enabled")) facility.enable();
-                       else facility.disable();
-                   } catch (const LaunchAtLoginError& e) {
-                       throw AppError::other(failure + std::string(e.what()));
-                   }
-                   return Json(nullptr);
-               }});
-    table.add({"open_external", Mode::Blocking, {{"url", ArgType::Text}},
-               [](CommandContext& context, const Args& args) {
-                   const auto link = accepted_external_link(args.text("url"));
-                   if (!link) throw AppError::validation("Only http(s) and mailto links can be opened.");
-                   if (!context.services.opener)
-                       throw AppError::other("Links can't be opened from here. Copy the link into your browser.");
-                   context.services.opener->open(*link);
-                   return Json(nullptr);
-               }});
+    table.add(
+        {"set_autostart", Mode::Blocking, {{"enabled", ArgType::Flag}}, [](CommandContext& context, const Args& args) {
+             constexpr const char* failure = "Couldn't update the startup setting: ";
+             try {
+                 LaunchAtLogin& facility = launch_at_login(context, failure);
+                 if (args.flag("enabled"))
+                     facility.enable();
+                 else
+                     facility.disable();
+             } catch (const LaunchAtLoginError& e) {
+                 throw AppError::other(failure + std::string(e.what()));
+             }
+             return Json(nullptr);
+         }});
+    table.add(
+        {"open_external", Mode::Blocking, {{"url", ArgType::Text}}, [](CommandContext& context, const Args& args) {
+             const auto link = accepted_external_link(args.text("url"));
+             if (!link) throw AppError::validation("Only http(s) and mailto links can be opened.");
+             if (!context.services.opener)
+                 throw AppError::other("Links can't be opened from here. Copy the link into your browser.");
+             context.services.opener->open(*link);
+             return Json(nullptr);
+         }});
 }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -10,4 +10,4 @@ namespace duzarer {
 // it begins with http://, https:// or mailto: in any letter case; nothing otherwise.
 std::optional<std::string> accepted_external_link(std::string_view url);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -25,10 +25,14 @@ bool has_metadata(const fs::path& path) {
 }
 
 // A destination counts as taken even when it is a dangling link: writing through such a
-// link would create a file wherever it points.
+// link would create a file wherever it points. A destination that cannot be looked at
+// (say, below a file) is an error.
 bool destination_taken(const fs::path& path) {
     std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found || (ec && ec != std::errc::no_such_file_or_directory);
+    const auto status = fs::symlink_status(path, ec);
+    if (status.type() == fs::file_type::not_found) return false;
+    if (ec) throw AppError::io(ec);
+    return true;
 }
 
 bool is_folder(const fs::path& path) {
@@ -78,8 +82,10 @@ void copy_tree_into(const fs::path& source, const fs::path& destination, std::se
     for (const auto end = fs::directory_iterator(); it != end; it.increment(ec)) {
         const fs::path name = it->path().filename();
         const fs::file_type type = entry_type(*it);
-        if (type == fs::file_type::directory) copy_tree_into(it->path(), destination / name, open_folders, count);
-        else if (type == fs::file_type::regular) copy_one_file(it->path(), destination / name, count);
+        if (type == fs::file_type::directory)
+            copy_tree_into(it->path(), destination / name, open_folders, count);
+        else if (type == fs::file_type::regular)
+            copy_one_file(it->path(), destination / name, count);
     }
     if (ec) throw AppError::io(ec);
     open_folders.erase(identity);
@@ -89,7 +95,7 @@ void report(std::ostream& err, const char* step, const std::exception& e) {
     err << step << " skipped: " << e.what() << std::endl;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t copy_tree(const fs::path& source, const fs::path& destination) {
     std::set<fs::path> open_folders;
@@ -113,8 +119,10 @@ std::size_t carry_over_previous(const fs::path& app_data_dir) {
             // The index and its journal files are rebuilt, never carried over.
             if (name.size() >= 12 && name.starts_with("index.sqlite")) continue;
             const fs::file_type type = entry_type(*it);
-            if (type == fs::file_type::directory) count += copy_tree(it->path(), app_data_dir / name);
-            else if (type == fs::file_type::regular) copy_one_file(it->path(), app_data_dir / name, count);
+            if (type == fs::file_type::directory)
+                count += copy_tree(it->path(), app_data_dir / name);
+            else if (type == fs::file_type::regular)
+                copy_one_file(it->path(), app_data_dir / name, count);
         }
         if (ec) throw AppError::io(ec);
     }
@@ -194,4 +202,4 @@ void run_legacy_notes_step(const fs::path& app_data_dir, const fs::path& notes_d
     }
 }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -33,4 +33,4 @@ void run_move_to_documents_step(const std::filesystem::path& app_data_dir, const
 void run_legacy_notes_step(const std::filesystem::path& app_data_dir, const std::filesystem::path& notes_dir,
                            std::ostream& out, std::ostream& err);
 
-} // namespace duzarer
+}  // namespace duzarer

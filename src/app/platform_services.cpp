@@ -20,7 +20,7 @@ std::filesystem::path executable_or_empty() {
     }
 }
 
-} // namespace
+}  // namespace
 
 PlatformServices::PlatformServices(const std::filesystem::path& home) : updater_(std::make_unique<UpdaterState>()) {
 #if defined(__APPLE__)
@@ -40,4 +40,4 @@ void PlatformServices::fill(Services& services) const {
     services.updater = updater_.get();
 }
 
-} // namespace duzarer
+}  // namespace duzarer

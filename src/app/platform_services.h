@@ -26,4 +26,4 @@ private:
     std::unique_ptr<UpdaterState> updater_;
 };
 
-} // namespace duzarer
+}  // namespace duzarer

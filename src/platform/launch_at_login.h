@@ -19,4 +19,4 @@ public:
     virtual void disable() = 0;           // throws LaunchAtLoginError; nothing to remove is fine
 };
 
-} // namespace duzarer
+}  // namespace duzarer

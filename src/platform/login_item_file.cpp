@@ -52,4 +52,4 @@ std::filesystem::path running_executable() {
 #endif
 }
 
-} // namespace duzarer
+}  // namespace duzarer

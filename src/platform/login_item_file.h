@@ -16,4 +16,4 @@ void remove_login_item_file(const std::filesystem::path& file);
 // The path of the running executable (Linux: /proc/self/exe). Throws LaunchAtLoginError.
 std::filesystem::path running_executable();
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -33,7 +33,7 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-} // namespace
+}  // namespace
 
 pid_t start_detached(const std::string& program, const std::string& argument) {
     SpawnSetup setup;
@@ -68,4 +68,4 @@ pid_t start_detached(const std::string& program, const std::string& argument) {
 
 void ProgramOpener::open(const std::string& link) { start_detached(program_, link); }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -30,4 +30,4 @@ private:
 // its process id; a background thread reaps it. Throws AppError::io when it cannot start.
 pid_t start_detached(const std::string& program, const std::string& argument);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -40,7 +40,7 @@ std::optional<std::string> find_slot_image(const std::filesystem::path& folder, 
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 void check_background_slot(std::string_view slot) {
     if (slot != "home" && slot != "editor")
@@ -51,8 +51,10 @@ std::string clean_background_extension(std::string_view ext) {
     std::string out;
     for (const char c : ext) {
         if (out.size() == 8) break;
-        if (c >= 'A' && c <= 'Z') out.push_back(static_cast<char>(c - 'A' + 'a'));
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out.push_back(c);
+        if (c >= 'A' && c <= 'Z')
+            out.push_back(static_cast<char>(c - 'A' + 'a'));
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out.push_back(c);
     }
     return out.empty() ? "png" : out;
 }
@@ -80,4 +82,4 @@ void clear_background(const std::filesystem::path& folder, std::string_view slot
     remove_slot_images(folder, slot);
 }
 
-} // namespace duzarer
+}  // namespace duzarer

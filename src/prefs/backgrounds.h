@@ -30,4 +30,4 @@ std::string set_background(const std::filesystem::path& folder, std::string_view
 // Removes the slot's images; a missing folder is not an error. Throws AppError.
 void clear_background(const std::filesystem::path& folder, std::string_view slot);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -8,10 +8,12 @@ namespace {
 
 Json optional_path(const std::optional<std::string>& path) { return path ? Json(*path) : Json(nullptr); }
 
-} // namespace
+}  // namespace
 
 void register_preference_commands(CommandTable& table) {
-    table.add({"save_preferences", Mode::Blocking, {{"prefs", ArgType::TextMap}},
+    table.add({"save_preferences",
+               Mode::Blocking,
+               {{"prefs", ArgType::TextMap}},
                [](CommandContext& context, const Args& args) {
                    save_preferences(context.state.settings_file, args.text_map("prefs"));
                    return Json(nullptr);
@@ -30,11 +32,11 @@ void register_preference_commands(CommandTable& table) {
                    return Json(set_background(context.state.backgrounds_dir(), args.text("slot"), args.bytes("data"),
                                               args.text("ext")));
                }});
-    table.add({"clear_background", Mode::Blocking, {{"slot", ArgType::Text}},
-               [](CommandContext& context, const Args& args) {
-                   clear_background(context.state.backgrounds_dir(), args.text("slot"));
-                   return Json(nullptr);
-               }});
+    table.add(
+        {"clear_background", Mode::Blocking, {{"slot", ArgType::Text}}, [](CommandContext& context, const Args& args) {
+             clear_background(context.state.backgrounds_dir(), args.text("slot"));
+             return Json(nullptr);
+         }});
 }
 
-} // namespace duzarer
+}  // namespace duzarer

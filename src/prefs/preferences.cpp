@@ -56,4 +56,4 @@ std::string prefs_script(const std::filesystem::path& settings_file) {
     return "window.__DUZARER_PREFS__ = " + json + ";";
 }
 
-} // namespace duzarer
+}  // namespace duzarer

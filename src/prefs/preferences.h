@@ -30,4 +30,4 @@ std::optional<nlohmann::json> read_settings_object(const std::filesystem::path& 
 // "window.__DUZARER_PREFS__ = {json};" with the settings object in compact form, or null.
 std::string prefs_script(const std::filesystem::path& settings_file);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -36,4 +36,4 @@ bool is_trusted_download_url(std::string_view url);
 // "503 Service Unavailable"; "<unknown status code>" in place of the phrase when there is none.
 std::string status_with_reason(long status);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -54,8 +54,10 @@ std::string form_encode(std::string_view text) {
     std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '*') out += c;
-        else if (c == ' ') out += '+';
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '*')
+            out += c;
+        else if (c == ' ')
+            out += '+';
         else {
             out += '%';
             out += kHex[byte >> 4];
@@ -67,11 +69,13 @@ std::string form_encode(std::string_view text) {
 
 bool is_unreachable(CURLcode code) {
     switch (code) {
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_OPERATION_TIMEDOUT: return true;
-    default: return false;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_OPERATION_TIMEDOUT:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -112,13 +116,11 @@ Reply fetch(const UpdateServer& server) {
     return reply;
 }
 
-} // namespace
+}  // namespace
 
 std::string own_version() { return DUZARER_VERSION; }
 
-std::string update_user_agent() {
-    return "Duzarer/" + own_version() + " (" + kUpdateOs + "; " + kUpdateArch + ")";
-}
+std::string update_user_agent() { return "Duzarer/" + own_version() + " (" + kUpdateOs + "; " + kUpdateArch + ")"; }
 
 std::string update_request_url(const UpdateServer& server) {
     return server.base_url + "/api/update?os=" + form_encode(kUpdateOs) + "&arch=" + form_encode(kUpdateArch) +
@@ -141,7 +143,8 @@ Json check_for_update(UpdaterState& state) {
     result["updateAvailable"] = release->update_available.value_or(is_newer_version(release->version, own_version()));
     result["size"] = release->size;
     result["canInstall"] = false;
-    result["downloadUrl"] = release->url && is_trusted_download_url(*release->url) ? Json(*release->url) : Json(nullptr);
+    result["downloadUrl"] =
+        release->url && is_trusted_download_url(*release->url) ? Json(*release->url) : Json(nullptr);
 
     state.with([&](std::optional<Release>& stored) { stored = std::move(*release); });
     return result;
@@ -160,4 +163,4 @@ void install_update(UpdaterState& state, std::size_t open_windows) {
     throw AppError::other("Download the update first.");
 }
 
-} // namespace duzarer
+}  // namespace duzarer

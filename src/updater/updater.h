@@ -67,4 +67,4 @@ Json check_for_update(UpdaterState& state);
 // otherwise there is no downloaded installer.
 [[noreturn]] void install_update(UpdaterState& state, std::size_t open_windows);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -32,7 +32,7 @@ std::vector<std::uint64_t> version_numbers(std::string_view text) {
     return numbers;
 }
 
-} // namespace
+}  // namespace
 
 bool is_newer_version(std::string_view candidate, std::string_view current) {
     const auto a = version_numbers(candidate);
@@ -45,4 +45,4 @@ bool is_newer_version(std::string_view candidate, std::string_view current) {
     return false;
 }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -9,4 +9,4 @@ namespace duzarer {
 // not a plain decimal number counts as 0, and so does a missing one. "1.2.beta" == "1.2.0".
 bool is_newer_version(std::string_view candidate, std::string_view current);
 
-} // namespace duzarer
+}  // namespace duzarer

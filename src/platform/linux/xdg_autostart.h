@@ -30,4 +30,4 @@ std::string xdg_autostart_entry(const std::filesystem::path& executable);
 // The executable path as one quoted argument of an Exec key, escaped for a desktop-entry value.
 std::string desktop_exec_value(const std::string& program);
 
-} // namespace duzarer
+}  // namespace duzarer

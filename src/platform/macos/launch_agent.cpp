@@ -9,16 +9,23 @@ std::string xml_text(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
-} // namespace
+}  // namespace
 
 LaunchAgent::LaunchAgent(std::filesystem::path home, std::filesystem::path executable)
     : agent_file_(home / "Library" / "LaunchAgents" / "Duzarer.plist"), executable_(std::move(executable)) {}
@@ -49,4 +56,4 @@ std::string launch_agent_plist(const std::filesystem::path& executable) {
            "</plist>\n";
 }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -27,4 +27,4 @@ private:
 // The property list's text for this executable.
 std::string launch_agent_plist(const std::filesystem::path& executable);
 
-} // namespace duzarer
+}  // namespace duzarer
