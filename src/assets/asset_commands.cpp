@@ -1,8 +1,58 @@
+#include "app/data_dirs.h"
+#include "assets/assets.h"
+#include "assets/storage_usage.h"
 #include "commands/command_table.h"
 #include "commands/modules.h"
+#include "core/app_error.h"
+#include "notes/query.h"
 
 namespace duzarer {
 
-void register_asset_commands(CommandTable& /*table*/) {}
+void register_asset_commands(CommandTable& table) {
+    table.add({"save_asset",
+               Mode::Blocking,
+               {{"data", ArgType::Bytes},
+                {"ext", ArgType::Text},
+                {"name", ArgType::OptionalText},
+                {"subdir", ArgType::OptionalText}},
+               [](CommandContext& context, const Args& args) -> Json {
+                   return save_asset(context.state.assets_dir(), args.bytes("data"), args.text("ext"),
+                                     args.optional_text("name"), args.optional_text("subdir"));
+               }});
 
-} // namespace duzarer
+    Command save_raw{"save_asset_raw", Mode::Blocking, {}, [](CommandContext& context, const Args&) -> Json {
+                         if (context.body_is_json)
+                             throw AppError::validation("save_asset_raw expects a binary invoke body");
+                         return save_asset(context.state.assets_dir(), context.raw_body,
+                                           raw_upload_extension(context.headers), std::nullopt, std::nullopt);
+                     }};
+    save_raw.raw_body = true;
+    table.add(std::move(save_raw));
+
+    table.add({"get_assets_dir", Mode::Blocking, {}, [](CommandContext& context, const Args&) -> Json {
+                   return std::filesystem::absolute(context.state.assets_dir()).string();
+               }});
+
+    table.add({"list_assets",
+               Mode::Blocking,
+               {{"subdir", ArgType::OptionalText}},
+               [](CommandContext& context, const Args& args) -> Json {
+                   return list_assets(context.state.assets_dir(), args.optional_text("subdir"));
+               }});
+
+    table.add({"get_storage_usage", Mode::Async, {}, [](CommandContext& context, const Args&) -> Json {
+                   AppState& state = context.state;
+                   const auto notes = state.index->with([](Database& db) { return query_notes(db, "", {}, {}); });
+                   std::filesystem::path app_data;
+                   try {
+                       app_data = resolve_app_data_dir();
+                   } catch (const AppError& e) {
+                       throw AppError::other("Couldn't find the app data folder: " + e.text());
+                   }
+                   const StorageLocations where{state.notes_dir, state.trash_dir, state.backgrounds_dir(),
+                                                state.settings_file, app_data};
+                   return storage_usage_to_json(measure_storage(notes, where));
+               }});
+}
+
+}  // namespace duzarer

@@ -9,7 +9,7 @@ namespace duzarer {
 void Statement::Finalizer::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 void Database::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
-Statement::Statement(Database& db, std::string_view sql) : db_(&db) {
+Statement::Statement(Database& db, std::string_view sql) {
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
     stmt_.reset(raw);
@@ -17,26 +17,29 @@ Statement::Statement(Database& db, std::string_view sql) : db_(&db) {
 }
 
 Statement& Statement::bind(int index, std::string_view text) {
-    if (sqlite3_bind_text(stmt_.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        throw AppError::db(db_->last_error());
+    if (sqlite3_bind_text(stmt_.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
+        throw AppError::db(last_error());
     return *this;
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
-    if (sqlite3_bind_int64(stmt_.get(), index, value) != SQLITE_OK) throw AppError::db(db_->last_error());
+    if (sqlite3_bind_int64(stmt_.get(), index, value) != SQLITE_OK) throw AppError::db(last_error());
     return *this;
 }
 
 Statement& Statement::bind_null(int index) {
-    if (sqlite3_bind_null(stmt_.get(), index) != SQLITE_OK) throw AppError::db(db_->last_error());
+    if (sqlite3_bind_null(stmt_.get(), index) != SQLITE_OK) throw AppError::db(last_error());
     return *this;
 }
+
+std::string Statement::last_error() const { return sqlite3_errmsg(sqlite3_db_handle(stmt_.get())); }
 
 bool Statement::step() {
     const int rc = sqlite3_step(stmt_.get());
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    const std::string message = db_->last_error();
+    const std::string message = last_error();
     sqlite3_reset(stmt_.get());
     throw AppError::db(message);
 }
@@ -101,4 +104,4 @@ Statement& Database::cached(const std::string& sql) {
 
 std::string Database::last_error() const { return sqlite3_errmsg(db_.get()); }
 
-} // namespace duzarer
+}  // namespace duzarer

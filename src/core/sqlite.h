@@ -37,7 +37,8 @@ private:
     struct Finalizer {
         void operator()(sqlite3_stmt* s) const;
     };
-    Database* db_;
+    // The connection's latest error message; the statement outlives moves of its Database.
+    std::string last_error() const;
     std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
 };
 
@@ -66,4 +67,4 @@ private:
     std::map<std::string, std::unique_ptr<Statement>, std::less<>> cache_;
 };
 
-} // namespace duzarer
+}  // namespace duzarer

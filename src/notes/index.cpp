@@ -1,6 +1,12 @@
 #include "notes/index.h"
 
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
 #include "core/app_error.h"
+#include "core/unicode.h"
+#include "notes/note_format.h"
 
 namespace duzarer {
 
@@ -47,10 +53,272 @@ Database open_index(const std::filesystem::path& path) {
     return db;
 }
 
-// Placeholder until the note reader lands: indexes nothing.
-std::size_t rebuild_index(Database&, const std::filesystem::path& notes_dir) {
-    std::filesystem::create_directories(notes_dir);
-    return 0;
+namespace {
+
+constexpr const char* kUpsertNote = R"(INSERT INTO notes
+            (id, path, title, title_lower, subject, subject_lower, tags_json, language, font, favorite, created_at, updated_at, kind, folder, pinned, position)
+         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)
+         ON CONFLICT(id) DO UPDATE SET
+            path=excluded.path,
+            title=excluded.title,
+            title_lower=excluded.title_lower,
+            subject=excluded.subject,
+            subject_lower=excluded.subject_lower,
+            tags_json=excluded.tags_json,
+            language=excluded.language,
+            font=excluded.font,
+            favorite=excluded.favorite,
+            created_at=excluded.created_at,
+            updated_at=excluded.updated_at,
+            kind=excluded.kind,
+            folder=excluded.folder,
+            pinned=excluded.pinned,
+            position=excluded.position)";
+constexpr const char* kDeleteTags = "DELETE FROM note_tags WHERE note_id = ?1";
+constexpr const char* kInsertTag = "INSERT INTO note_tags (note_id, tag, tag_lower) VALUES (?1, ?2, ?3)";
+constexpr const char* kDeleteNote = "DELETE FROM notes WHERE id = ?1";
+
+std::string tags_json(const std::vector<std::string>& tags) {
+    try {
+        return Json(tags).dump();
+    } catch (const Json::exception&) {
+        return "[]";  // a tag that is not valid UTF-8
+    }
 }
 
-} // namespace duzarer
+std::vector<std::string> decode_tags(const std::string& text) {
+    const Json j = Json::parse(text, nullptr, false);
+    std::vector<std::string> tags;
+    if (!j.is_array()) return tags;
+    for (const auto& e : j) {
+        if (!e.is_string()) return {};
+        tags.push_back(e.get<std::string>());
+    }
+    return tags;
+}
+
+// Rolls the transaction back unless it was committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.exec("BEGIN DEFERRED"); }
+    ~Transaction() {
+        if (!done_) db_.try_exec("ROLLBACK");
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() {
+        db_.exec("COMMIT");
+        done_ = true;
+    }
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// ---- RFC 3339 date-times
+
+bool digits(std::string_view s, std::size_t at, std::size_t n, int& out) {
+    if (at + n > s.size()) return false;
+    out = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+bool is_leap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int days_in_month(long long y, int m) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && is_leap(y) ? 29 : days[m - 1];
+}
+
+// Days since 1970-01-01 of a civil date (Howard Hinnant's algorithm).
+long long days_from_civil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void civil_from_days(long long z, long long& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<long long>(yoe) + era * 400 + (m <= 2);
+}
+
+// Seconds since the epoch of an RFC 3339 date-time, or nothing.
+std::optional<long long> parse_rfc3339(std::string_view s) {
+    int year, month, day, hour, minute, second;
+    if (!digits(s, 0, 4, year) || s.size() < 19 || s[4] != '-' || !digits(s, 5, 2, month) || s[7] != '-' ||
+        !digits(s, 8, 2, day))
+        return std::nullopt;
+    if (s[10] != 'T' && s[10] != 't' && s[10] != ' ') return std::nullopt;
+    if (!digits(s, 11, 2, hour) || s[13] != ':' || !digits(s, 14, 2, minute) || s[16] != ':' ||
+        !digits(s, 17, 2, second))
+        return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59 ||
+        second > 59)
+        return std::nullopt;
+    std::size_t i = 19;
+    if (i < s.size() && s[i] == '.') {
+        const std::size_t first = ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        if (i == first) return std::nullopt;
+    }
+    long long offset = 0;
+    if (i < s.size() && (s[i] == 'Z' || s[i] == 'z')) {
+        ++i;
+    } else if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        int oh, om;
+        if (!digits(s, i + 1, 2, oh) || i + 3 >= s.size() || s[i + 3] != ':' || !digits(s, i + 4, 2, om) || oh > 23 ||
+            om > 59)
+            return std::nullopt;
+        offset = (oh * 60LL + om) * 60 * (s[i] == '-' ? -1 : 1);
+        i += 6;
+    } else {
+        return std::nullopt;
+    }
+    if (i != s.size()) return std::nullopt;
+    const long long days = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    return days * 86400 + hour * 3600LL + minute * 60LL + second - offset;
+}
+
+}  // namespace
+
+std::string normalize_timestamp(const std::string& text) {
+    const auto seconds = parse_rfc3339(trim(text));
+    if (!seconds) return text;
+    long long days = *seconds / 86400;
+    long long rest = *seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    long long y;
+    unsigned m, d;
+    civil_from_days(days, y, m, d);
+    if (y < 0 || y > 9999) return text;  // not writable in the four-digit form
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", y, m, d, rest / 3600, rest / 60 % 60,
+                  rest % 60);
+    return buffer;
+}
+
+void upsert_note(Database& db, const Note& note) {
+    const Frontmatter& f = note.meta;
+    Statement& upsert = db.cached(kUpsertNote);
+    upsert.bind(1, f.id)
+        .bind(2, note.path)
+        .bind(3, f.title)
+        .bind(4, to_lower(f.title))
+        .bind(5, f.subject)
+        .bind(6, to_lower(f.subject))
+        .bind(7, tags_json(f.tags))
+        .bind(8, f.language)
+        .bind(9, f.font)
+        .bind(10, std::int64_t{f.favorite})
+        .bind(11, normalize_timestamp(f.created_at))
+        .bind(12, normalize_timestamp(f.updated_at))
+        .bind(13, f.kind)
+        .bind(14, f.folder)
+        .bind(15, std::int64_t{f.pinned})
+        .bind(16, f.position)
+        .run();
+
+    db.cached(kDeleteTags).bind(1, f.id).run();
+    for (const auto& tag : f.tags) {
+        const std::string_view trimmed = trim(tag);
+        if (trimmed.empty()) continue;
+        db.cached(kInsertTag).bind(1, f.id).bind(2, trimmed).bind(3, to_lower(trimmed)).run();
+    }
+}
+
+void remove_note_from_index(Database& db, const std::string& id) {
+    db.cached(kDeleteTags).bind(1, id).run();
+    db.cached(kDeleteNote).bind(1, id).run();
+}
+
+NoteSummary read_summary(const Statement& row) {
+    NoteSummary s;
+    s.id = row.text(0);
+    s.path = row.text(1);
+    s.title = row.text(2);
+    s.subject = row.text(3);
+    s.tags = decode_tags(row.text(4));
+    s.language = row.text(5);
+    s.font = row.text(6);
+    s.favorite = row.integer(7) != 0;
+    s.created_at = row.text(8);
+    s.updated_at = row.text(9);
+    s.kind = row.text(10);
+    s.folder = row.text(11);
+    s.pinned = row.integer(12) != 0;
+    s.position = row.integer(13);
+    return s;
+}
+
+std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir) {
+    return rebuild_index(db, notes_dir, std::cerr);
+}
+
+std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, std::ostream& err) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(notes_dir, ec);
+    if (ec) throw AppError::io(ec);
+
+    Transaction transaction(db);
+    db.exec("DELETE FROM note_tags");
+    db.exec("DELETE FROM notes");
+
+    fs::directory_iterator it(notes_dir, ec);
+    if (ec) throw AppError::io(ec);
+    std::size_t count = 0;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) throw AppError::io(ec);
+        const fs::directory_entry& entry = *it;
+        const fs::path& path = entry.path();
+        // Only regular files themselves: folders and symbolic links are not notes.
+        std::error_code type_ec;
+        if (entry.symlink_status(type_ec).type() != fs::file_type::regular || path.extension() != ".md") continue;
+        const std::string shown = path_to_text(path);
+
+        Note note;
+        try {
+            note = read_note_file(path);
+        } catch (const AppError& e) {
+            if (e.kind() == ErrorKind::Io)
+                err << "Cannot read " << shown << ": " << e.text() << '\n';
+            else
+                err << "Skipping " << shown << ": " << e.text() << '\n';
+            continue;
+        }
+        if (is_blank(note.meta.id)) {
+            err << "Skipping " << shown << ": note has no id.\n";
+            continue;
+        }
+        try {
+            upsert_note(db, note);
+        } catch (const AppError& e) {
+            err << "Skipping " << shown << ": index error: " << e.text() << '\n';
+            continue;
+        }
+        ++count;
+    }
+    if (ec) throw AppError::io(ec);
+    transaction.commit();
+    return count;
+}
+
+}  // namespace duzarer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,18 @@ Database open_index(const std::filesystem::path& path);
 void upsert_note(Database& db, const Note& note);
 void remove_note_from_index(Database& db, const std::string& id);
 // Replaces every row with the notes read from the folder, in one transaction.
-// Prints the skipped files on stderr. Returns the number of notes indexed.
+// Names the skipped files on err (standard error by default). Returns the number of notes
+// indexed. On failure the previous rows stay.
 std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir);
+std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, std::ostream& err);
 // RFC 3339 date-times become YYYY-MM-DDTHH:MM:SSZ in UTC; anything else is returned unchanged.
 std::string normalize_timestamp(const std::string& text);
 
 // The column list every summary query reads, in this order.
 inline constexpr const char* kSummaryColumns =
-    "id, path, title, subject, tags_json, language, font, favorite, created_at, updated_at, kind, folder, pinned, position";
+    "id, path, title, subject, tags_json, language, font, favorite, created_at, updated_at, kind, folder, pinned, "
+    "position";
 // Reads a NoteSummary from a row whose first columns are kSummaryColumns.
 NoteSummary read_summary(const Statement& row);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -1,8 +1,68 @@
+#include <optional>
+
 #include "commands/command_table.h"
 #include "commands/modules.h"
+#include "core/app_error.h"
+#include "notes/index.h"
+#include "notes/note_format.h"
+#include "notes/query.h"
 
 namespace duzarer {
+namespace {
 
-void register_index_commands(CommandTable& /*table*/) {}
+std::vector<NoteSummary> run_query(CommandContext& ctx, const std::string& text, const std::vector<std::string>& tags,
+                                   const std::vector<std::string>& subjects) {
+    return ctx.state.index->with([&](Database& db) { return query_notes(db, text, tags, subjects); });
+}
 
-} // namespace duzarer
+Json list_notes(CommandContext& ctx, const Args&) { return summaries_to_json(run_query(ctx, "", {}, {})); }
+
+Json search_notes(CommandContext& ctx, const Args& args) {
+    return summaries_to_json(run_query(ctx, args.text("text"), args.text_list("tags"), args.text_list("subjects")));
+}
+
+Json get_subjects(CommandContext& ctx, const Args&) {
+    return ctx.state.index->with([](Database& db) {
+        Statement& s = db.cached(R"(SELECT DISTINCT subject FROM notes
+         WHERE subject <> ''
+         ORDER BY subject COLLATE NOCASE)");
+        Json subjects = Json::array();
+        while (s.step()) subjects.push_back(s.text(0));
+        s.reset();
+        return subjects;
+    });
+}
+
+Json get_note(CommandContext& ctx, const Args& args) {
+    const std::string id = args.text("id");
+    const std::optional<std::string> path = ctx.state.index->with([&](Database& db) -> std::optional<std::string> {
+        Statement& s = db.cached("SELECT path FROM notes WHERE id = ?1");
+        s.bind(1, id);
+        std::optional<std::string> found;
+        if (s.step()) found = s.text(0);
+        s.reset();
+        return found;
+    });
+    if (!path) throw AppError::not_found(id);
+    return note_to_json(read_note_file(*path));
+}
+
+Json rebuild_index_command(CommandContext& ctx, const Args&) {
+    const std::filesystem::path notes_dir = ctx.state.notes_dir;
+    return ctx.state.index->with([&](Database& db) { return Json(rebuild_index(db, notes_dir)); });
+}
+
+}  // namespace
+
+void register_index_commands(CommandTable& table) {
+    table.add({"list_notes", Mode::Blocking, {}, list_notes});
+    table.add({"search_notes",
+               Mode::Blocking,
+               {{"text", ArgType::Text}, {"tags", ArgType::TextList}, {"subjects", ArgType::TextList}},
+               search_notes});
+    table.add({"get_subjects", Mode::Blocking, {}, get_subjects});
+    table.add({"get_note", Mode::Blocking, {{"id", ArgType::Text}}, get_note});
+    table.add({"rebuild_index_command", Mode::Blocking, {}, rebuild_index_command});
+}
+
+}  // namespace duzarer

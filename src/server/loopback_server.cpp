@@ -128,7 +128,8 @@ void LoopbackServer::install_routes() {
         case CallResult::Status::UnknownCommand: res.status = 404; break;
         }
         res.set_header("Cache-Control", "no-store");
-        res.set_content(result.value.dump(), "application/json");
+        // Invalid UTF-8 cannot reach JSON text; it is replaced rather than failing the reply.
+        res.set_content(result.value.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
     });
 
     http_->Get(R"(/asset/(.+))", [this](const httplib::Request& req, httplib::Response& res) {

@@ -22,6 +22,55 @@ extern char** environ;
 
 namespace duzarer::testing {
 
+// Starts build/duzarer with the given arguments, HOME set to home, and its output going to
+// home/stdout.txt and home/stderr.txt. Returns the process id.
+inline pid_t spawn_duzarer(const std::filesystem::path& home, std::vector<std::string> args) {
+    const std::string home_var = "HOME=" + home.string();
+    std::vector<std::string> env_strings = {home_var, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string binary = DUZARER_BINARY;
+    std::vector<char*> argv = {binary.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out_path = (home / "stdout.txt").string();
+    const std::string err_path = (home / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("couldn't start duzarer");
+    return pid;
+}
+
+// How a run of `duzarer serve` that was expected to stop on its own ended.
+struct FailedStart {
+    int exit_status = 0;
+    std::string stdout_text;
+    std::string stderr_text;
+};
+
+// Runs `duzarer serve` with HOME set to home and waits for it to stop by itself (at most
+// 30 s, then it is killed and the status says so).
+inline FailedStart run_until_exit(const std::filesystem::path& home) {
+    const pid_t pid = spawn_duzarer(home, {"serve"});
+    int status = 0;
+    for (int i = 0; i < 600 && ::waitpid(pid, &status, WNOHANG) != pid; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (i == 599) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_file(home / "stdout.txt"),
+            read_file(home / "stderr.txt")};
+}
+
 // The answer to one command call over HTTP.
 struct Reply {
     int status = 0;
@@ -49,6 +98,7 @@ public:
         stdout_ = read_file(home_ / "stdout.txt");
         return stdout_;
     }
+    std::string stderr_text() const { return read_file(home_ / "stderr.txt"); }
 
     httplib::Client client() const {
         httplib::Client c("127.0.0.1", port_);
@@ -79,24 +129,7 @@ public:
 
 private:
     void start() {
-        const std::string home_var = "HOME=" + home_.string();
-        std::vector<std::string> env_strings = {home_var, "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (auto& s : env_strings) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        std::string binary = DUZARER_BINARY;
-        std::string serve = "serve";
-        std::vector<char*> argv = {binary.data(), serve.data(), nullptr};
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out_path = (home_ / "stdout.txt").string();
-        const std::string err_path = (home_ / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) throw std::runtime_error("couldn't start duzarer");
+        pid_ = spawn_duzarer(home_, {"serve"});
 
         const auto runtime_file = app_data_dir() / "server.json";
         for (int i = 0; i < 600; ++i) {
@@ -125,4 +158,4 @@ private:
     std::string stdout_;
 };
 
-} // namespace duzarer::testing
+}  // namespace duzarer::testing

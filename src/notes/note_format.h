@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "notes/note.h"
+
+namespace duzarer {
+
+// A note file is a YAML header between two "---" lines, then the Markdown body.
+
+// Reads a note file's text. Throws AppError: Other for a missing delimiter, Yaml for a
+// header that is not a mapping, has a duplicate key or a value of the wrong type.
+Note parse_note(std::string_view text, const std::filesystem::path& path);
+// Only the header, as parse_note reads it.
+Frontmatter parse_frontmatter(std::string_view yaml);
+// The text of the file; parse_note reads every field and the body back unchanged.
+std::string render_note(const Frontmatter& frontmatter, std::string_view body);
+
+// Reads the whole file as UTF-8 and parses it. Unreadable or invalid UTF-8: AppError::io.
+Note read_note_file(const std::filesystem::path& path);
+// The note at path, or nothing when it cannot be read or parsed, for whatever reason.
+std::optional<Note> load_note_if_present(const std::filesystem::path& path);
+
+// The trimmed title, or AppError::validation.
+std::string validate_title(std::string_view title);
+// A fresh random version-4 UUID.
+std::string new_note_id();
+// The current UTC time as YYYY-MM-DDTHH:MM:SSZ.
+std::string now_timestamp();
+// notes folder / (id + ".md"), the id taken verbatim.
+std::filesystem::path note_file_path(const std::filesystem::path& notes_dir, std::string_view id);
+// Refuses ids that would name a file outside the notes folder or no file at all: ones
+// containing '/' or a NUL character. Throws AppError::validation.
+void check_note_id(std::string_view id);
+
+}  // namespace duzarer

@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "core/app_error.h"
+#include "notes/note_format.h"
+#include "support/temp_dir.h"
+
+namespace duzarer::testing {
+namespace {
+
+// The error text a parse fails with, or "" when it succeeds.
+std::string parse_error(std::string_view text) {
+    try {
+        parse_note(text, "/n/x.md");
+        return "";
+    } catch (const AppError& e) {
+        return e.text();
+    }
+}
+
+constexpr const char* kMissingOpening = "Invalid note: missing opening '---' frontmatter delimiter.";
+constexpr const char* kMissingClosing = "Invalid note: missing closing '---' frontmatter delimiter.";
+
+TEST(ParseNote, DelimiterRules) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", kMissingOpening},
+        {"--- \nid: a\n---\n", kMissingOpening},
+        {" ---\nid: a\n---\n", kMissingOpening},
+        {"title: x\n", kMissingOpening},
+        {"---", kMissingClosing},
+        {"---\n", kMissingClosing},
+        {"---\nid: a\ntitle: b\n", kMissingClosing},
+        {"---\nid: a\n--- \n", kMissingClosing},
+        {"---\n---\n", ""},
+        {"---\r\n---\r\n", ""},
+        {"---\r\r\n---", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse_error(c.text), c.error);
+    }
+}
+
+TEST(ParseNote, EmptyHeaderGivesEveryDefault) {
+    const Note note = parse_note("---\n---\n", "/notes/a.md");
+    EXPECT_EQ(note.meta.id, "");
+    EXPECT_EQ(note.meta.title, "Untitled");
+    EXPECT_EQ(note.meta.language, "en");
+    EXPECT_EQ(note.meta.font, "Inter");
+    EXPECT_TRUE(note.meta.tags.empty());
+    EXPECT_FALSE(note.meta.favorite);
+    EXPECT_EQ(note.meta.position, 0);
+    EXPECT_EQ(note.meta.cursor, 0u);
+    EXPECT_EQ(note.body, "");
+    EXPECT_EQ(note.path, "/notes/a.md");
+    // Blank and comment-only headers too; null-like values leave the default in place.
+    EXPECT_EQ(parse_note("---\n  \n\t\n---\nbody", "p").meta.title, "Untitled");
+    EXPECT_EQ(parse_note("---\n# nothing here\n---\n", "p").meta.font, "Inter");
+    const Note nulls = parse_note("---\ntitle:\nfont: ~\nlanguage: null\ntags:\nfavorite:\ncursor: ~\n---\n", "p");
+    EXPECT_EQ(nulls.meta.title, "Untitled");
+    EXPECT_EQ(nulls.meta.font, "Inter");
+    EXPECT_EQ(nulls.meta.language, "en");
+    EXPECT_TRUE(nulls.meta.tags.empty());
+}
+
+TEST(ParseNote, BodyRules) {
+    EXPECT_EQ(parse_note("---\nid: a\n---", "p").body, "");
+    EXPECT_EQ(parse_note("---\nid: a\n---\n", "p").body, "");
+    EXPECT_EQ(parse_note("---\nid: a\n---\nText", "p").body, "Text");
+    EXPECT_EQ(parse_note("---\nid: a\n---\n\nText\n", "p").body, "Text\n");
+    EXPECT_EQ(parse_note("---\nid: a\n---\n\n\nText\n\n", "p").body, "\nText\n\n");
+    // A closing "---" later in the body is the body's own.
+    EXPECT_EQ(parse_note("---\nid: a\n---\n\nA\n---\nB", "p").body, "A\n---\nB");
+}
+
+TEST(ParseNote, ByteOrderMarkAndCarriageReturns) {
+    const std::string plain = "---\nid: a\ntitle: Hello\ntags:\n- x\n---\n\nLine 1\nLine 2\n";
+    const Note lf = parse_note(plain, "p");
+    const Note bom = parse_note("\xEF\xBB\xBF" + plain, "p");
+    EXPECT_EQ(bom.meta.title, "Hello");
+    EXPECT_EQ(bom.body, lf.body);
+
+    const Note crlf =
+        parse_note("---\r\nid: a\r\ntitle: Hello\r\ntags:\r\n- x\r\n---\r\n\r\nLine 1\r\nLine 2\r\n", "p");
+    EXPECT_EQ(crlf.meta.id, "a");
+    EXPECT_EQ(crlf.meta.title, "Hello");
+    EXPECT_EQ(crlf.meta.tags, std::vector<std::string>{"x"});
+    EXPECT_EQ(crlf.body, "Line 1\r\nLine 2\r\n");  // inner carriage returns stay
+}
+
+TEST(ParseNote, ReadsEveryFieldAndIgnoresUnknownKeys) {
+    const Note note = parse_note(
+        "---\nid: n1\ntitle: 'Week 3'\nsubject: \"Physics\"\ntags: [a, 'b c']\nkind: folder\nfolder: nb\n"
+        "language: de\nfont: Lora\nfavorite: true\npinned: true\nposition: -4\nwrap: true\npreview: false\n"
+        "sidebar: outline\ncursor: 18446744073709551615\nlastPage: p9\ncolor: red\n"
+        "createdAt: 2025-03-01T09:30:05Z\nupdatedAt: 2025-03-02T18:04:11Z\n---\n",
+        "p");
+    const Frontmatter& f = note.meta;
+    EXPECT_EQ(f.id, "n1");
+    EXPECT_EQ(f.title, "Week 3");
+    EXPECT_EQ(f.subject, "Physics");
+    EXPECT_EQ(f.tags, (std::vector<std::string>{"a", "b c"}));
+    EXPECT_EQ(f.kind, "folder");
+    EXPECT_EQ(f.folder, "nb");
+    EXPECT_EQ(f.language, "de");
+    EXPECT_EQ(f.font, "Lora");
+    EXPECT_TRUE(f.favorite);
+    EXPECT_TRUE(f.pinned);
+    EXPECT_EQ(f.position, -4);
+    EXPECT_TRUE(f.wrap);
+    EXPECT_FALSE(f.preview);
+    EXPECT_EQ(f.sidebar, "outline");
+    EXPECT_EQ(f.cursor, 18446744073709551615u);
+    EXPECT_EQ(f.last_page, "p9");
+    EXPECT_EQ(f.created_at, "2025-03-01T09:30:05Z");
+    EXPECT_EQ(f.updated_at, "2025-03-02T18:04:11Z");
+    // Plain scalars of other types are taken as the text they spell.
+    EXPECT_EQ(parse_note("---\ntitle: 123\nsubject: true\n---\n", "p").meta.title, "123");
+    EXPECT_EQ(parse_note("---\ntitle: 017\n---\n", "p").meta.title, "017");
+}
+
+TEST(ParseNote, RefusesMalformedHeadersWithTheReadersMessage) {
+    struct Case {
+        const char* header;
+        const char* fragment;  // part of the message after "Note format error: "
+    };
+    const Case cases[] = {
+        {"title: a\ntitle: b\n", "duplicate entry with key \"title\" at line 3 column 1"},
+        {"color: a\ncolor: b\n", "duplicate entry with key \"color\""},
+        {"- a\n- b\n", "the header must be a mapping"},
+        {"just text\n", "the header must be a mapping"},
+        {"title: [a, b]\n", "title: expected a text, found a sequence at line 2 column 8"},
+        {"subject: {a: 1}\n", "subject: expected a text, found a mapping"},
+        {"tags: exam\n", "tags: expected a list of texts"},
+        {"tags:\n- [x]\n", "tags: expected a text"},
+        {"favorite: yes\n", "favorite: expected true or false, found 'yes'"},
+        {"favorite: 'true'\n", "favorite: expected true or false"},
+        {"wrap: 1\n", "wrap: expected true or false"},
+        {"position: 1.5\n", "position: expected a whole number"},
+        {"position: '3'\n", "position: expected a whole number"},
+        {"position: 0x10\n", "position: expected a whole number"},
+        {"position: +-3\n", "position: expected a whole number"},
+        {"position: 9223372036854775808\n", "position: the number '9223372036854775808' is out of range"},
+        {"cursor: -1\n", "cursor: expected a whole number of zero or more"},
+        {"cursor: 18446744073709551616\n", "out of range"},
+        {"title: 'unclosed\n", "found unexpected end of stream"},
+        {"title: a\n  b: c\n", "mapping values are not allowed in this context at line 3"},
+        {"title: a\n--- \ntitle: b\n", "single YAML document"},
+        {"title: *nothing\n", "found undefined alias"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const std::string error = parse_error(std::string("---\n") + c.header + "---\n");
+        EXPECT_TRUE(error.starts_with("Note format error: ")) << error;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+    // Numbers at the edges of their types are accepted.
+    EXPECT_EQ(parse_note("---\nposition: -9223372036854775808\n---\n", "p").meta.position, INT64_MIN);
+    EXPECT_EQ(parse_note("---\nposition: +7\n---\n", "p").meta.position, 7);
+}
+
+Frontmatter tricky_frontmatter(const std::string& text) {
+    Frontmatter f;
+    f.id = text;
+    f.title = text;
+    f.subject = text;
+    f.tags = {text, "plain", text};
+    f.kind = text;
+    f.folder = text;
+    f.language = text;
+    f.font = text;
+    f.sidebar = text;
+    f.last_page = text;
+    f.created_at = text;
+    f.updated_at = text;
+    return f;
+}
+
+TEST(RenderNote, EveryTextReadsBackUnchanged) {
+    const std::string texts[] = {"",
+                                 " ",
+                                 "  lead",
+                                 "trail  ",
+                                 "true",
+                                 "false",
+                                 "yes",
+                                 "No",
+                                 "on",
+                                 "123",
+                                 "-5",
+                                 "1.5e3",
+                                 "0x1F",
+                                 "017",
+                                 ".inf",
+                                 "null",
+                                 "Null",
+                                 "~",
+                                 "#x",
+                                 "x #y",
+                                 "- x",
+                                 "-",
+                                 "--",
+                                 "---",
+                                 "...",
+                                 "? q",
+                                 "a: b",
+                                 "a:",
+                                 ":a",
+                                 "'",
+                                 "''",
+                                 "\"",
+                                 "it's \"quoted\"",
+                                 "line\nbreak",
+                                 "\n",
+                                 "trailing\n",
+                                 "tab\there",
+                                 "\ttab",
+                                 "cr\rlf",
+                                 "back\\slash",
+                                 "{a}",
+                                 "[a]",
+                                 "a, b",
+                                 "&anchor",
+                                 "*alias",
+                                 "!tag",
+                                 "|",
+                                 ">",
+                                 "%",
+                                 "@",
+                                 "`",
+                                 "caf\xC3\xA9",
+                                 "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+                                 "\xF0\x9F\x98\x80 emoji \xF0\x9F\x8E\x89",
+                                 "\xC2\xA0nbsp\xC2\xA0",
+                                 "nel\xC2\x85",
+                                 "ls\xE2\x80\xA8",
+                                 "\xEF\xBB\xBF"
+                                 "bom",
+                                 "bell\x07",
+                                 "del\x7F",
+                                 "2025-03-01T09:30:05Z",
+                                 "3f0c9a62-5b1e-4d7e-9a41-0c2b7e5d8f10",
+                                 "12345678",
+                                 "1_000",
+                                 "1:20",
+                                 "+.5",
+                                 "1e5",
+                                 "<<",
+                                 "=",
+                                 "C#",
+                                 "a\\nb"};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        Frontmatter f = tricky_frontmatter(text);
+        f.favorite = true;
+        f.pinned = true;
+        f.position = -42;
+        f.wrap = true;
+        f.cursor = 18446744073709551615u;
+        const std::string file = render_note(f, "Body\n");
+        Note back;
+        ASSERT_NO_THROW(back = parse_note(file, "p")) << file;
+        const Frontmatter& g = back.meta;
+        EXPECT_EQ(g.id, f.id);
+        EXPECT_EQ(g.title, f.title);
+        EXPECT_EQ(g.subject, f.subject);
+        EXPECT_EQ(g.tags, f.tags);
+        EXPECT_EQ(g.kind, f.kind);
+        EXPECT_EQ(g.folder, f.folder);
+        EXPECT_EQ(g.language, f.language);
+        EXPECT_EQ(g.font, f.font);
+        EXPECT_EQ(g.sidebar, f.sidebar);
+        EXPECT_EQ(g.last_page, f.last_page);
+        EXPECT_EQ(g.created_at, f.created_at);
+        EXPECT_EQ(g.updated_at, f.updated_at);
+        EXPECT_TRUE(g.favorite && g.pinned && g.wrap && !g.preview);
+        EXPECT_EQ(g.position, -42);
+        EXPECT_EQ(g.cursor, 18446744073709551615u);
+        EXPECT_EQ(back.body, "Body\n");
+    }
+}
+
+TEST(RenderNote, WritesTheKeysInOrderAndConditionalOnesOnlyWhenSet) {
+    Frontmatter f;
+    f.id = "3f0c9a62-5b1e-4d7e-9a41-0c2b7e5d8f10";
+    f.title = "Week 3";
+    f.created_at = "2025-03-01T09:30:05Z";
+    f.updated_at = "2025-03-02T18:04:11Z";
+    EXPECT_EQ(render_note(f, ""),
+              "---\nid: 3f0c9a62-5b1e-4d7e-9a41-0c2b7e5d8f10\ntitle: Week 3\nsubject: ''\ntags: []\nlanguage: en\n"
+              "font: Inter\nfavorite: false\nwrap: false\npreview: false\nsidebar: ''\ncursor: 0\n"
+              "createdAt: 2025-03-01T09:30:05Z\nupdatedAt: 2025-03-02T18:04:11Z\n---\n");
+
+    f.tags = {"a", "b"};
+    f.kind = "folder";
+    f.folder = "nb";
+    f.pinned = true;
+    f.position = 2;
+    f.last_page = "p1";
+    const std::string file = render_note(f, "Notes.\n");
+    EXPECT_NE(file.find("tags:\n- a\n- b\nkind: folder\nfolder: nb\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("favorite: false\npinned: true\nposition: 2\nwrap: false\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("cursor: 0\nlastPage: p1\ncreatedAt:"), std::string::npos) << file;
+    EXPECT_TRUE(file.ends_with("---\n\nNotes.\n"));
+}
+
+TEST(RenderNote, UnknownKeysAreGoneAfterARewrite) {
+    const Note note = parse_note("---\nid: a\ncolor: red\n---\nx", "p");
+    EXPECT_EQ(render_note(note.meta, note.body).find("color"), std::string::npos);
+}
+
+TEST(RenderNote, RefusesTextThatIsNotUtf8) {
+    Frontmatter f;
+    f.title = "bad\xFF";
+    try {
+        render_note(f, "");
+        FAIL() << "rendered invalid UTF-8";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Yaml);
+    }
+}
+
+TEST(ValidateTitle, TrimsAndRefuses) {
+    EXPECT_EQ(validate_title("  Intro \t"), "Intro");
+    EXPECT_EQ(validate_title("\xE2\x80\x83Intro\xC2\xA0"), "Intro");  // em space, no-break space
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "Title is required."},
+        {"   ", "Title is required."},
+        {"\xE3\x80\x80", "Title is required."},  // ideographic space
+        {"C# notes", "Title cannot contain the characters '#' or '$'."},
+        {"$5", "Title cannot contain the characters '#' or '$'."},
+    };
+    for (const auto& [title, message] : refused) {
+        try {
+            validate_title(title);
+            ADD_FAILURE() << title;
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Validation);
+            EXPECT_EQ(e.text(), message);
+        }
+    }
+}
+
+TEST(NoteIdentity, IdsTimestampsAndPaths) {
+    const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    const std::string a = new_note_id();
+    EXPECT_TRUE(std::regex_match(a, uuid)) << a;
+    EXPECT_NE(a, new_note_id());
+    EXPECT_TRUE(std::regex_match(now_timestamp(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+    EXPECT_EQ(note_file_path("/d/notes", "a b.c"), std::filesystem::path("/d/notes/a b.c.md"));
+    EXPECT_THROW(check_note_id("../escape"), AppError);
+    EXPECT_THROW(check_note_id(std::string("a\0b", 3)), AppError);
+    EXPECT_NO_THROW(check_note_id("..x"));
+}
+
+TEST(ReadNoteFile, InvalidUtf8IsAFileSystemErrorAndLoadGivesNothing) {
+    TempDir dir;
+    const auto good = dir.path() / "good.md";
+    const auto bad = dir.path() / "bad.md";
+    std::ofstream(good) << "---\nid: g\n---\n";
+    std::ofstream(bad) << "---\nid: b\n---\n\xC3\x28";
+    EXPECT_EQ(read_note_file(good).meta.id, "g");
+    try {
+        read_note_file(bad);
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Io);
+    }
+    EXPECT_TRUE(load_note_if_present(good).has_value());
+    EXPECT_FALSE(load_note_if_present(bad).has_value());
+    EXPECT_FALSE(load_note_if_present(dir.path() / "missing.md").has_value());
+    EXPECT_FALSE(load_note_if_present(dir.path()).has_value());  // a folder
+}
+
+TEST(ReadNoteFile, PathWithInvalidUtf8IsReplaced) {
+    const Note note = parse_note("---\n---\n", std::filesystem::path("/n/\xFF.md"));
+    EXPECT_EQ(note.path, "/n/\xEF\xBF\xBD.md");
+}
+
+}  // namespace
+}  // namespace duzarer::testing
