@@ -1,8 +1,5 @@
 #include "app/host_commands.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <array>
 #include <cctype>
 
@@ -10,34 +7,12 @@
 #include "commands/modules.h"
 #include "commands/services.h"
 #include "core/app_error.h"
+#include "core/unicode.h"
 #include "platform/launch_at_login.h"
 #include "platform/system_opener.h"
 
 namespace duzarer {
 namespace {
-
-// Trims code points with the Unicode White_Space property from both ends.
-std::string_view trim_unicode_space(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t next = start;
-        UChar32 c = 0;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        start = next;
-    }
-    int32_t end = length;
-    while (end > start) {
-        int32_t previous = end;
-        UChar32 c = 0;
-        U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
 
 bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -56,7 +31,7 @@ LaunchAtLogin& launch_at_login(CommandContext& context, const char* failure) {
 }  // namespace
 
 std::optional<std::string> accepted_external_link(std::string_view url) {
-    const std::string_view link = trim_unicode_space(url);
+    const std::string_view link = trim(url);
     for (const std::string_view scheme : {"http://", "https://", "mailto:"}) {
         if (starts_with_ignoring_ascii_case(link, scheme)) return std::string(link);
     }

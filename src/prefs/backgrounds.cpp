@@ -5,6 +5,7 @@
 
 #include "core/app_error.h"
 #include "core/files.h"
+#include "core/unicode.h"
 
 namespace duzarer {
 namespace {
@@ -35,7 +36,7 @@ std::optional<std::string> find_slot_image(const std::filesystem::path& folder, 
     if (ec) return std::nullopt;
     for (const auto end = std::filesystem::directory_iterator(); it != end; it.increment(ec)) {
         if (is_slot_image_name(it->path().filename(), slot) && it->is_regular_file(ec))
-            return std::filesystem::absolute(it->path(), ec).string();
+            return path_to_text(std::filesystem::absolute(it->path(), ec));
     }
     return std::nullopt;
 }
@@ -74,7 +75,7 @@ std::string set_background(const std::filesystem::path& folder, std::string_view
     const auto file = std::filesystem::absolute(folder / (std::string(slot) + "." + extension), ec);
     if (ec) throw AppError::io(ec);
     write_file_atomically(file, data);
-    return file.string();
+    return path_to_text(file);
 }
 
 void clear_background(const std::filesystem::path& folder, std::string_view slot) {
