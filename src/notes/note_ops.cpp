@@ -8,6 +8,7 @@
 #include "core/ids.h"
 #include "core/unicode.h"
 #include "notes/index.h"
+#include "notes/index_batch.h"
 #include "notes/note_format.h"
 #include "notes/organisation.h"
 #include "trash/trash.h"
@@ -45,7 +46,9 @@ NoteSummary summary_from_index(Database& db, const std::string& id) {
     Statement& select = db.cached(std::string("SELECT ") + kSummaryColumns + " FROM notes WHERE id = ?1");
     select.bind(1, id);
     if (!select.step()) throw AppError::not_found(id);
-    return read_summary(select);
+    NoteSummary summary = read_summary(select);
+    select.reset();  // ends the read, so no snapshot is held until the next use
+    return summary;
 }
 
 void create_folder(const fs::path& folder) {
@@ -117,7 +120,9 @@ std::optional<std::string> indexed_note_path(Database& db, const std::string& id
     Statement& select = db.cached("SELECT path FROM notes WHERE id = ?1");
     select.bind(1, id);
     if (!select.step()) return std::nullopt;
-    return select.text(0);
+    std::string path = select.text(0);
+    select.reset();  // ends the read, so no snapshot is held until the next use
+    return path;
 }
 
 Note save_note(AppState& state, const NoteInput& input) {
@@ -224,12 +229,14 @@ void delete_note(AppState& state, const std::string& id) {
             path = note_file_path(state.notes_dir, id);
         }
         const std::string group = path.stem().string();
+        IndexBatch batch(db);
         for (const auto& page : list_notebook_pages(db, id)) {
             move_note_to_trash(state.trash_dir, page.path, group, deleted_at);
             remove_note_from_index(db, page.id);
         }
         move_note_to_trash(state.trash_dir, path, "", deleted_at);
         remove_note_from_index(db, id);
+        batch.commit();
     });
 }
 

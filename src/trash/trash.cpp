@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "core/unicode.h"
 #include "notes/index.h"
+#include "notes/index_batch.h"
 #include "notes/note_format.h"
 #include "trash/bin_time.h"
 
@@ -166,6 +167,19 @@ std::size_t delete_trashed_asset(const fs::path& trash_dir, std::string_view id)
     return count;
 }
 
+// Whether folder, with every link resolved, lies inside root. A folder of the assets
+// that is a link to elsewhere must not carry a move out of the data folder.
+bool resolves_inside(const fs::path& folder, const fs::path& root) {
+    std::error_code ec;
+    const auto resolved_root = fs::canonical(root, ec);
+    if (ec) return false;
+    const auto resolved = fs::canonical(folder, ec);
+    if (ec) return false;
+    const auto [root_end, unused] =
+        std::mismatch(resolved_root.begin(), resolved_root.end(), resolved.begin(), resolved.end());
+    return root_end == resolved_root.end();
+}
+
 bool has_control_character(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -279,6 +293,7 @@ void move_asset_to_trash(const fs::path& notes_dir, const fs::path& trash_dir, s
     const std::string clean_rel = validate_asset_path(rel);
     const fs::path source = notes_dir / clean_rel;
     if (!is_regular_file_here(source)) return;
+    if (!resolves_inside(source.parent_path(), notes_dir / "assets")) throw AppError::validation("Invalid file path.");
 
     const std::string id = "asset-" + new_uuid_v4();
     std::string extension;
@@ -404,6 +419,7 @@ std::size_t restore_trashed_note(Database& db, const fs::path& notes_dir, const 
         restored.push_back(destination);
     }
 
+    IndexBatch batch(db);
     for (const auto& path : restored) {
         auto note = read_note_quietly(path);
         if (!note) continue;
@@ -416,6 +432,7 @@ std::size_t restore_trashed_note(Database& db, const fs::path& notes_dir, const 
         }
         if (!is_blank(note->meta.id)) upsert_note(db, *note);
     }
+    batch.commit();
     return restored.size();
 }
 
@@ -427,6 +444,14 @@ std::size_t restore_trashed_asset(const fs::path& notes_dir, const fs::path& tra
     const fs::path destination = notes_dir / rel;
     if (something_exists(destination))
         throw AppError::validation("A file with this name already exists, so this one can't be restored.");
+    // Checked before creating anything: the nearest folder that exists already decides.
+    const fs::path assets_root = notes_dir / "assets";
+    fs::path existing = destination.parent_path();
+    std::error_code exists_ec;
+    while (existing != notes_dir && existing != existing.parent_path() && !fs::exists(existing, exists_ec))
+        existing = existing.parent_path();
+    if (!resolves_inside(existing, existing == notes_dir ? notes_dir : assets_root))
+        throw AppError::validation("Invalid file path.");
     create_folder(destination.parent_path());
     std::error_code ec;
     fs::rename(asset_bin(trash_dir) / asset->tombstone.file, destination, ec);

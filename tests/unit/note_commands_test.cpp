@@ -216,6 +216,32 @@ TEST_F(NoteCommandsTest, DeletingANotebookSendsItsPagesToTheBinGroupedUnderIt) {
     EXPECT_FALSE(fs::exists(s.bin_path("ghost.json")));
 }
 
+TEST_F(NoteCommandsTest, ADeleteStoppedHalfWayKeepsTheIndexInStepWithTheFiles) {
+    Frontmatter meta;
+    meta.id = "nb";
+    meta.kind = "folder";
+    s.put_note(meta);
+    meta.kind.clear();
+    meta.folder = "nb";
+    meta.id = "first";
+    meta.created_at = "2025-01-01T00:00:00Z";
+    s.put_note(meta);
+    // A hand-made file whose name the bin refuses, second in page order.
+    meta.id = "odd";
+    meta.created_at = "2025-01-02T00:00:00Z";
+    const auto odd_path = s.state.notes_dir / "odd:name.md";
+    write_file_atomically(odd_path, render_note(meta, ""));
+    s.state.index->with([&](Database& db) { upsert_note(db, read_note_file(odd_path)); });
+
+    EXPECT_EQ(error_text([&] { delete_note(s.state, "nb"); }), "Invalid Recycle Bin item.");
+    EXPECT_TRUE(fs::exists(s.bin_path("first.md")));
+    EXPECT_FALSE(s.is_indexed("first"));
+    EXPECT_TRUE(fs::exists(odd_path));
+    EXPECT_TRUE(s.is_indexed("odd"));
+    EXPECT_TRUE(s.is_indexed("nb"));
+    EXPECT_TRUE(fs::exists(s.note_path("nb")));
+}
+
 TEST_F(NoteCommandsTest, AFullDiskLeavesTheOldNoteIntact) {
     NoteInput in = input("Kept", "kept");
     in.body = "the old body\n";

@@ -313,6 +313,28 @@ TEST_F(TrashTest, PreviewCountsCharactersNotBytes) {
     EXPECT_EQ(error_text([&] { preview_trash_item(trash(), "a/b"); }), "Invalid Recycle Bin item.");
 }
 
+TEST_F(TrashTest, AssetFoldersLinkedElsewhereCarryNothingInOrOut) {
+    const fs::path outside = s.root() / "elsewhere";
+    fs::create_directories(outside);
+    write_file_atomically(outside / "secret.png", "outside");
+    fs::create_directories(notes() / "assets");
+    fs::create_directory_symlink(outside, notes() / "assets" / "linked");
+
+    EXPECT_EQ(error_text([&] { move_asset_to_trash(notes(), trash(), "assets/linked/secret.png", kDeletedAt); }),
+              "Invalid file path.");
+    EXPECT_EQ(s.text(outside / "secret.png"), "outside");
+
+    move_asset_to_trash(notes(), trash(), put_asset("assets/sub/own.png", "own"), kDeletedAt);
+    const std::string id = list_trash(trash())[0].id;
+    const auto tombstone_path = trash() / "assets" / (id + ".json");
+    auto tombstone = *parse_tombstone(s.text(tombstone_path));
+    tombstone.original = "assets/linked/deeper/own.png";
+    write_file_atomically(tombstone_path, tombstone_to_json(tombstone));
+    EXPECT_EQ(error_text([&] { restore_trashed_asset(notes(), trash(), id); }), "Invalid file path.");
+    EXPECT_FALSE(fs::exists(outside / "deeper"));
+    EXPECT_EQ(list_trash(trash()).size(), 1u);
+}
+
 TEST_F(TrashTest, MovesIgnoreMissingFilesAndHostileTombstonesAreNotTrusted) {
     move_note_to_trash(trash(), s.note_path("never-existed"), "", kDeletedAt);
     EXPECT_FALSE(fs::exists(trash() / "never-existed.json"));
