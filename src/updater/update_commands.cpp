@@ -1,6 +1,9 @@
+#include <algorithm>
+
 #include "commands/command_table.h"
 #include "commands/modules.h"
 #include "commands/services.h"
+#include "shell/window_service.h"
 #include "updater/updater.h"
 
 namespace duzarer {
@@ -11,9 +14,12 @@ UpdaterState& updater(CommandContext& context) {
     return *context.services.updater;
 }
 
-// Windows of the application that are open now. The loopback transport has no windows of
-// its own; the desktop shell's window service will report its count here.
-std::size_t open_window_count(const CommandContext& /*context*/) { return 1; }
+// Windows of the application that are open now. In a browser there are no windows of our
+// own: the page that asks is the only one that counts.
+std::size_t open_window_count(const CommandContext& context) {
+    if (!context.services.windows) return 1;
+    return static_cast<std::size_t>(std::max(context.services.windows->page_window_count(), 0));
+}
 
 }  // namespace
 
