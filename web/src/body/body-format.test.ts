@@ -2,7 +2,7 @@
 import { Editor } from '@tiptap/core'
 import type { Node as PMNode } from '@tiptap/pm/model'
 import { describe, expect, test } from 'vitest'
-import { bodyMarkdown, bodyToPlainText, createBodyExtensions } from './index'
+import { bodyMarkdown, bodyToPlainText, createBodyExtensions, pastedTextSlice } from './index'
 import { parseBody } from './markdown-reader'
 import { serializeBody } from './markdown-writer'
 import { bodySchema } from './schema'
@@ -256,6 +256,24 @@ describe('clipboard text', () => {
       n.codeBlock.create(null, s.text('let x = 1')),
     )
     expect(bodyToPlainText(copied)).toBe('\t\t**b** u code\n\nhttps://a.org me@x.org\n[site](https://b.org) 2*3\nquoted\nlet x = 1')
+  })
+})
+
+describe('pasted plain text', () => {
+  test('a line is inserted inline, with its Markdown read', () => {
+    const element = document.createElement('div')
+    const editor = new Editor({ element, extensions: createBodyExtensions({ trailingParagraph: true }), content: parseBody('Say: !').toJSON() })
+    // Nodes must come from the editor's own schema.
+    editor.view.dispatch(editor.state.tr.replace(5, 5, pastedTextSlice('hello **world**', editor.schema)))
+    expect(bodyMarkdown(editor)).toBe('Say:hello **world** !')
+    editor.destroy()
+  })
+
+  test('several blocks stay blocks', () => {
+    const slice = pastedTextSlice('a\n\n- b\n- c')
+    expect(slice.content.childCount).toBe(2)
+    expect(slice.content.child(1).type.name).toBe('bulletList')
+    expect([slice.openStart, slice.openEnd]).toEqual([1, 3])
   })
 })
 
