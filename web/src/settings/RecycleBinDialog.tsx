@@ -216,7 +216,7 @@ export function RecycleBinDialog({ initialItems, onClose, onNotesChanged }: Recy
         aria-modal="true"
         aria-label="Recycle Bin"
         data-testid="recycle-bin"
-        className="flex h-[min(36rem,calc(100vh-2rem))] w-full max-w-4xl flex-col overflow-hidden rounded-xl border border-slate-200 bg-white text-slate-900 shadow-2xl dark:border-slate-700 dark:bg-slate-900 dark:text-slate-100"
+        className="flex h-[min(36rem,calc(100vh-2rem))] w-full max-w-5xl flex-col overflow-hidden rounded-xl border border-slate-200 bg-white text-slate-900 shadow-2xl dark:border-slate-700 dark:bg-slate-900 dark:text-slate-100"
       >
         <div className="flex items-center justify-between px-5 pb-2 pt-4">
           <h2 className="text-base font-semibold">Recycle Bin</h2>
@@ -246,7 +246,7 @@ export function RecycleBinDialog({ initialItems, onClose, onNotesChanged }: Recy
 
         <div className="flex min-h-0 flex-1">
           <div className="flex min-w-0 flex-1 flex-col">
-            <div className="grid grid-cols-[2rem_minmax(0,1fr)_6rem_10.5rem_5.5rem_6rem_4.5rem] items-center gap-2 border-b border-slate-200 px-5 py-1.5 text-xs font-medium text-slate-500 dark:border-slate-700 dark:text-slate-400">
+            <div className="grid grid-cols-[1.5rem_minmax(9rem,1fr)_5rem_11rem_4.5rem_4.5rem_3.5rem] items-center gap-2 border-b border-slate-200 px-5 py-1.5 text-xs font-medium text-slate-500 dark:border-slate-700 dark:text-slate-400">
               <input
                 type="checkbox"
                 aria-label="Select all"
@@ -367,7 +367,7 @@ function BinRow({ entry, now, selected, busy, onClick, onToggle, onPreview }: Bi
       onClick={onClick}
       // Shift-click picks a range; it must not select the text in between.
       onMouseDown={(event) => event.shiftKey && event.preventDefault()}
-      className={`grid cursor-default select-none grid-cols-[2rem_minmax(0,1fr)_6rem_10.5rem_5.5rem_6rem_4.5rem] items-center gap-2 border-b border-slate-100 px-5 py-1.5 text-sm dark:border-slate-800 ${
+      className={`grid cursor-default select-none grid-cols-[1.5rem_minmax(9rem,1fr)_5rem_11rem_4.5rem_4.5rem_3.5rem] items-center gap-2 border-b border-slate-100 px-5 py-1.5 text-sm dark:border-slate-800 ${
         selected ? 'bg-accent-50 dark:bg-accent-500/20' : 'hover:bg-slate-50 dark:hover:bg-slate-800/50'
       }`}
     >
@@ -443,7 +443,7 @@ function PreviewPane({ preview, onClose }: { preview: PreviewState; onClose: () 
   return (
     <aside
       data-testid="recycle-bin-preview"
-      className="flex w-72 shrink-0 flex-col border-l border-slate-200 dark:border-slate-700"
+      className="flex w-64 shrink-0 flex-col border-l border-slate-200 dark:border-slate-700"
     >
       <div className="flex items-center justify-between gap-2 px-4 py-2">
         <span className="truncate text-sm font-semibold">{displayTitle(entry.title)}</span>
@@ -459,7 +459,7 @@ function PreviewPane({ preview, onClose }: { preview: PreviewState; onClose: () 
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto px-4 pb-4 text-sm">
         {isFile(entry) ? (
-          <img src={fileUrl(entry.file)} alt={displayTitle(entry.title)} className="max-w-full rounded" />
+          <img src={fileUrl(entry.file)} alt={displayTitle(entry.title)} className="max-h-96 w-full rounded object-contain" />
         ) : error !== null ? (
           <p className="text-red-600 dark:text-red-400">{error}</p>
         ) : text === null ? (
