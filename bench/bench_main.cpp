@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/app_error.h"
 #include "core/files.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "corpus.h"
 #include "notes/index.h"
 #include "notes/note.h"
+#include "notes/note_format.h"
 #include "notes/query.h"
 
 extern char** environ;
@@ -158,8 +160,9 @@ std::pair<std::string, std::vector<std::string>> search_sql(const Search& s) {
     std::string sql = std::string("SELECT ") + kSummaryColumns + " FROM notes WHERE 1=1";
     std::vector<std::string> params;
     if (!q.empty()) {
-        sql += " AND (title_lower LIKE ?1 ESCAPE '\\' OR subject_lower LIKE ?1 ESCAPE '\\' OR EXISTS (SELECT 1 FROM "
-               "note_tags nt WHERE nt.note_id = notes.id AND nt.tag_lower LIKE ?1 ESCAPE '\\'))";
+        sql +=
+            " AND (title_lower LIKE ?1 ESCAPE '\\' OR subject_lower LIKE ?1 ESCAPE '\\' OR EXISTS (SELECT 1 FROM "
+            "note_tags nt WHERE nt.note_id = notes.id AND nt.tag_lower LIKE ?1 ESCAPE '\\'))";
         params.push_back("%" + escape_like(q) + "%");
     }
     for (const auto& t : s.tags) {
@@ -259,6 +262,21 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
         plain.push_back(seconds_since(start));
     }
     const double rebuild = median(ours), rebuild_floor = median(plain);
+    // Where the time goes: reading and parsing alone, without the database.
+    const double parse_only = median_time(runs, [&] {
+        for (const auto& entry : fs::directory_iterator(notes_dir)) {
+            if (entry.path().extension() != ".md") continue;
+            try {
+                (void)read_note_file(entry.path());
+            } catch (const AppError&) {
+            }
+        }
+    });
+    const double read_only = median_time(runs, [&] {
+        for (const auto& entry : fs::directory_iterator(notes_dir))
+            if (entry.path().extension() == ".md") (void)read_file(entry.path());
+    });
+    std::printf("  (reading alone %.3f s, reading and parsing %.3f s)\n", read_only, parse_only);
     std::printf("rebuild %zu: %.3f s   floor %.3f s   ratio %.2f   (%zu indexed; targets: < 1.5x floor%s)\n", size,
                 rebuild, rebuild_floor, rebuild / rebuild_floor, indexed, size <= 10000 ? ", < 0.5 s" : "");
 
@@ -266,9 +284,8 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
         std::vector<NoteSummary> rows;
         const double list_query = median_time(runs * 3, [&] { rows = query_notes(db, "", {}, {}); });
         std::size_t reply_bytes = 0;
-        const double list_json = median_time(runs * 3, [&] {
-            reply_bytes = summaries_to_json(query_notes(db, "", {}, {})).dump().size();
-        });
+        const double list_json =
+            median_time(runs * 3, [&] { reply_bytes = summaries_to_json(query_notes(db, "", {}, {})).dump().size(); });
         const double list_floor = median_time(runs * 3, [&] {
             floor.select(std::string("SELECT ") + kSummaryColumns +
                              " FROM notes ORDER BY favorite DESC, updated_at DESC, title COLLATE NOCASE ASC",
@@ -308,8 +325,8 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
     measure_server(home, size);
 }
 
-} // namespace
-} // namespace duzarer::bench
+}  // namespace
+}  // namespace duzarer::bench
 
 int main(int argc, char** argv) {
     std::vector<std::size_t> sizes = {10000, 100000};

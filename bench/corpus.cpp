@@ -10,13 +10,13 @@ namespace duzarer::bench {
 namespace {
 
 const std::vector<std::string> kWords = {
-    "theory",   "notes",     "lecture",  "summary",   "exam",     "review",    "chapter",  "project", "plan",
-    "meeting",  "ideas",     "draft",    "reading",   "journal",  "recipe",    "travel",   "budget",  "garden",
-    "physics",  "algebra",   "history",  "biology",   "chemistry", "poetry",   "design",   "music",   "code",
-    "waves",    "optics",    "energy",   "cells",     "proteins", "rome",      "empire",   "vectors", "matrices",
-    "week",     "monday",    "friday",   "quarter",   "launch",   "release",   "bug",      "fix",     "refactor",
-    "café",     "über",      "naïve",    "straße",    "élan",     "日本語",     "ノート",     "σημειώσεις", "заметки",
-    "résumé",   "piñata",    "smörgås",  "façade",    "coöperate", "jalapeño", "Ångström", "Øre",     "İstanbul"};
+    "theory",  "notes",   "lecture", "summary", "exam",      "review",   "chapter",  "project",    "plan",
+    "meeting", "ideas",   "draft",   "reading", "journal",   "recipe",   "travel",   "budget",     "garden",
+    "physics", "algebra", "history", "biology", "chemistry", "poetry",   "design",   "music",      "code",
+    "waves",   "optics",  "energy",  "cells",   "proteins",  "rome",     "empire",   "vectors",    "matrices",
+    "week",    "monday",  "friday",  "quarter", "launch",    "release",  "bug",      "fix",        "refactor",
+    "café",    "über",    "naïve",   "straße",  "élan",      "日本語",   "ノート",   "σημειώσεις", "заметки",
+    "résumé",  "piñata",  "smörgås", "façade",  "coöperate", "jalapeño", "Ångström", "Øre",        "İstanbul"};
 
 std::string pick(std::mt19937& rng, const std::vector<std::string>& items) {
     return items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(rng)];
@@ -25,8 +25,8 @@ std::string pick(std::mt19937& rng, const std::vector<std::string>& items) {
 std::string timestamp(std::mt19937& rng) {
     char buffer[32];
     std::uniform_int_distribution<int> year(2019, 2025), month(1, 12), day(1, 28), hour(0, 23), minute(0, 59);
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", year(rng), month(rng), day(rng),
-                  hour(rng), minute(rng), minute(rng));
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", year(rng), month(rng), day(rng), hour(rng),
+                  minute(rng), minute(rng));
     return buffer;
 }
 
@@ -62,7 +62,7 @@ void write_file(const std::filesystem::path& path, const std::string& text, Corp
     corpus.bytes += text.size();
 }
 
-} // namespace
+}  // namespace
 
 Corpus generate_corpus(const std::filesystem::path& notes_dir, std::size_t count, unsigned seed) {
     std::filesystem::remove_all(notes_dir);
@@ -117,4 +117,4 @@ Corpus generate_corpus(const std::filesystem::path& notes_dir, std::size_t count
     return corpus;
 }
 
-} // namespace duzarer::bench
+}  // namespace duzarer::bench

@@ -23,12 +23,12 @@ struct CorpusNote {
 };
 
 struct Corpus {
-    std::vector<CorpusNote> notes;        // the files that are valid notes
-    std::vector<std::string> words;       // vocabulary the titles are drawn from
-    std::vector<std::string> tags;        // every tag in use
-    std::vector<std::string> subjects;    // every subject in use
-    std::size_t broken_files = 0;         // files the rebuild must skip
-    std::size_t bytes = 0;                // total size of every file written
+    std::vector<CorpusNote> notes;      // the files that are valid notes
+    std::vector<std::string> words;     // vocabulary the titles are drawn from
+    std::vector<std::string> tags;      // every tag in use
+    std::vector<std::string> subjects;  // every subject in use
+    std::size_t broken_files = 0;       // files the rebuild must skip
+    std::size_t bytes = 0;              // total size of every file written
 };
 
 // Writes `count` note files into notes_dir (created, emptied first): ordinary notes with
@@ -37,4 +37,4 @@ struct Corpus {
 // no id). Deterministic for a given seed.
 Corpus generate_corpus(const std::filesystem::path& notes_dir, std::size_t count, unsigned seed = 42);
 
-} // namespace duzarer::bench
+}  // namespace duzarer::bench
