@@ -1,4 +1,4 @@
-#include "corpus.h"
+#include "index_corpus.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,6 +1,6 @@
 // Measures the index rebuild, listing and search over generated corpora, each beside a
 // floor measured in the same run with plain SQLite, and the memory of a running server.
-// Usage: duzarer_bench [--sizes 10000,100000] [--dir PATH] [--runs N]
+// Usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N]
 
 #include <httplib.h>
 #include <signal.h>
@@ -22,7 +22,7 @@
 #include "core/files.h"
 #include "core/json.h"
 #include "core/unicode.h"
-#include "corpus.h"
+#include "index_corpus.h"
 #include "notes/index.h"
 #include "notes/note.h"
 #include "notes/note_format.h"
@@ -343,10 +343,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--runs") {
             runs = std::max(1, std::stoi(argv[i + 1]));
         } else {
-            std::cerr << "usage: duzarer_bench [--sizes 10000,100000] [--dir PATH] [--runs N]\n";
+            std::cerr << "usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N]\n";
             return 2;
         }
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured
     std::filesystem::create_directories(dir);
     std::printf("Duzarer benchmark in %s, %d timed runs each (medians)\n", dir.c_str(), runs);
     try {

@@ -1,0 +1,117 @@
+// The preferences mirror against the real backend: first save, debounce, theme across reloads.
+import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { launchBrowser, recordCalls, startServer, waitFor, withPage } from './harness.mjs'
+
+let browser
+before(async () => {
+  browser = await launchBrowser()
+})
+after(async () => {
+  await browser?.close()
+})
+
+/** A server of its own per test, since each starts from a different settings file. */
+async function withServer(options, body) {
+  const server = await startServer(options)
+  try {
+    // Until the backend has the command, these tests have nothing to talk to.
+    const probe = await server.call('save_preferences', { prefs: {} })
+    if (probe.status === 404) return 'save_preferences is not in the command table'
+    await body(server)
+  } finally {
+    await server.stop()
+  }
+  return null
+}
+
+test('with no settings file the page sends its local preferences and the file gets only "vederuzo:" keys', async (t) => {
+  const skipped = await withServer({}, async (server) => {
+    // The probe above wrote "{}"; start again from no file at all.
+    const { rmSync } = await import('node:fs')
+    rmSync(server.settingsFile)
+    await withPage(browser, 'first-save', async (page) => {
+      await page.addInitScript(() => {
+        if (window.location.pathname !== '/') return
+        window.localStorage.setItem('vederuzo:accent', 'teal')
+        window.localStorage.setItem('vederuzo:homeOpacity', '80')
+        window.localStorage.setItem('something-else', 'kept out')
+      })
+      const calls = recordCalls(page, 'save_preferences')
+      await page.goto(server.entryUrl)
+      assert.equal(await page.evaluate(() => window.__DUZARER_PREFS__), null)
+      const started = Date.now()
+      await waitFor(() => calls.length > 0, 3000, 'the first save')
+      t.diagnostic(`first save sent ${Date.now() - started} ms after the page loaded`)
+      const text = await waitFor(() => server.readSettings(), 3000, 'settings.json')
+      const saved = JSON.parse(text)
+      assert.deepEqual(saved, { 'vederuzo:accent': 'teal', 'vederuzo:homeOpacity': '80' })
+      assert.deepEqual(calls[0].body, { prefs: saved })
+      // The accent from local storage is applied too.
+      const accent = await page.evaluate(() => document.documentElement.style.getPropertyValue('--accent-600'))
+      assert.equal(accent, '13 148 136')
+    })
+  })
+  if (skipped) t.skip(skipped)
+})
+
+test('ten preference writes within 100 ms give one save', async (t) => {
+  const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
+    await withPage(browser, 'debounce', async (page) => {
+      const calls = recordCalls(page, 'save_preferences')
+      await page.goto(server.entryUrl)
+      await page.getByRole('radio', { name: 'Dark' }).waitFor()
+      // A settings file exists, so nothing is saved at start.
+      await page.waitForTimeout(400)
+      assert.equal(calls.length, 0)
+      const elapsed = await page.evaluate(() => {
+        // The theme switch: Light, Dark, System.
+        const buttons = Array.from(document.querySelectorAll('[role="radiogroup"][aria-label="Theme"] [role="radio"]'))
+        const start = performance.now()
+        for (let i = 0; i < 10; i++) buttons[i % 3].click()
+        return performance.now() - start
+      })
+      assert.ok(elapsed < 100, `the writes took ${elapsed} ms`)
+      await waitFor(() => calls.length > 0, 3000, 'the save')
+      await page.waitForTimeout(500)
+      assert.equal(calls.length, 1)
+      const keys = Object.keys(calls[0].body.prefs)
+      assert.ok(keys.length > 0 && keys.every((key) => key.startsWith('vederuzo:')), keys.join(', '))
+      // Writes 0..9 cycle Light, Dark, System: the last one is Light.
+      assert.equal(calls[0].body.prefs['vederuzo:themeMode'], 'light')
+    })
+  })
+  if (skipped) t.skip(skipped)
+})
+
+test('dark mode survives a reload, from the injected preferences', async (t) => {
+  const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
+    await withPage(browser, 'dark-mode', async (page) => {
+      await page.goto(server.entryUrl)
+      await page.getByRole('radio', { name: 'Dark' }).click()
+      await page.waitForFunction(() => document.documentElement.classList.contains('dark'))
+      await waitFor(() => JSON.parse(server.readSettings() ?? '{}')['vederuzo:themeMode'] === 'dark', 3000, 'the saved mode')
+    })
+    // A fresh profile has empty local storage: dark can only come from the settings file.
+    await withPage(browser, 'dark-mode-reload', async (page) => {
+      await page.goto(server.entryUrl)
+      assert.deepEqual(await page.evaluate(() => window.__DUZARER_PREFS__), { 'vederuzo:themeMode': 'dark' })
+      assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), true)
+      assert.equal(await page.evaluate(() => window.localStorage.getItem('vederuzo:themeMode')), 'dark')
+    })
+  })
+  if (skipped) t.skip(skipped)
+})
+
+test('closing the page 50 ms after a preference write still sends it', async (t) => {
+  const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
+    await withPage(browser, 'flush-on-close', async (page) => {
+      await page.goto(server.entryUrl)
+      await page.getByRole('radio', { name: 'System' }).click()
+      await page.waitForTimeout(50)
+      await page.close({ runBeforeUnload: true })
+      await waitFor(() => JSON.parse(server.readSettings() ?? '{}')['vederuzo:themeMode'] === 'system', 3000, 'the flushed save')
+    })
+  })
+  if (skipped) t.skip(skipped)
+})

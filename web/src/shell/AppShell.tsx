@@ -1,0 +1,119 @@
+import { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react'
+import { HomeScreen } from '../home/HomeScreen'
+import { backend } from './backend'
+import { BackgroundLayer } from './BackgroundLayer'
+import { DialogHost } from './DialogHost'
+import { promptDialog } from './dialogs'
+import { ImportNotices } from './ImportNotices'
+import { hasCtrl } from './keys'
+import { getHomeFolders } from './preferences'
+import { HOME, editorKey, goHome, newPage, notebookStartPage, openPage, type Route } from './routes'
+import { ShortcutsDialog } from './ShortcutsDialog'
+import { ZoomIndicator } from './ZoomIndicator'
+import { zoomController } from './zoomController'
+
+// The editor is heavy and loads the first time a page opens.
+const EditorScreen = lazy(() => import('../editor/EditorScreen'))
+
+/** Shown while the editor module loads: an empty panel in the page background colour. */
+function EditorLoading() {
+  return <div className="surface-page fade-bg h-full" />
+}
+
+export function AppShell() {
+  const [route, setRoute] = useState<Route>(HOME)
+  const [shortcutsOpen, setShortcutsOpen] = useState(false)
+  const routeRef = useRef(route)
+  routeRef.current = route
+
+  const open = useCallback((noteId: string, folderId: string | null) => setRoute((r) => openPage(r, noteId, folderId)), [])
+  const startPage = useCallback((folderId: string | null) => setRoute((r) => newPage(r, folderId)), [])
+  const back = useCallback(() => setRoute(goHome), [])
+
+  const openNotebook = useCallback((notebookId: string) => {
+    Promise.all([backend.getNote(notebookId), backend.listFolderPages(notebookId)])
+      .then(([notebook, pages]) => {
+        const page = notebookStartPage(notebook.lastPage, pages.map((p) => p.id))
+        setRoute((r) => (page ? openPage(r, page, notebookId) : newPage(r, notebookId)))
+      })
+      // A notebook that cannot be read leads back home without a message.
+      .catch(() => setRoute(goHome))
+  }, [])
+
+  const newNotebook = useCallback(() => {
+    void promptDialog({ title: 'New notebook', label: 'Name', placeholder: 'Notebook name', confirmLabel: 'Create' }).then(
+      (title) => {
+        if (title === null || !title.trim()) return
+        backend
+          .saveNote({ title, kind: 'folder' })
+          .then((notebook) => startPage(notebook.id))
+          .catch(() => undefined)
+      },
+    )
+  }, [startPage])
+
+  useEffect(() => {
+    zoomController.install()
+  }, [])
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!hasCtrl(event) || event.altKey) return
+      const key = event.key.toLowerCase()
+      if (key === 'n' && event.shiftKey) {
+        event.preventDefault()
+        backend.openNewWindow().catch(() => undefined)
+      } else if (key === 'n') {
+        const current = routeRef.current
+        // Inside a notebook page the editor adds a page itself.
+        if (current.name === 'editor' && current.folderId !== null) return
+        event.preventDefault()
+        if (current.name === 'home' && getHomeFolders()) newNotebook()
+        else startPage(null)
+      } else if (event.key === '/') {
+        event.preventDefault()
+        setShortcutsOpen((openNow) => !openNow)
+      }
+    }
+    // Files dropped outside the places that take them must not make the webview navigate away.
+    const suppressDrop = (event: DragEvent) => event.preventDefault()
+    window.addEventListener('keydown', onKey)
+    window.addEventListener('dragover', suppressDrop)
+    window.addEventListener('drop', suppressDrop)
+    return () => {
+      window.removeEventListener('keydown', onKey)
+      window.removeEventListener('dragover', suppressDrop)
+      window.removeEventListener('drop', suppressDrop)
+    }
+  }, [newNotebook, startPage])
+
+  return (
+    <>
+      {route.name === 'home' ? (
+        <div className="surface-home relative h-full">
+          <BackgroundLayer slot="home" />
+          <HomeScreen openPage={open} openNotebook={openNotebook} newNote={() => startPage(null)} newNotebook={newNotebook} />
+        </div>
+      ) : (
+        <div className="surface-page relative h-full">
+          <BackgroundLayer slot="editor" />
+          <Suspense fallback={<EditorLoading />}>
+            <EditorScreen
+              key={editorKey(route)}
+              noteId={route.noteId}
+              folderId={route.folderId}
+              openPage={open}
+              openNotebook={openNotebook}
+              newPage={startPage}
+              back={back}
+            />
+          </Suspense>
+        </div>
+      )}
+      {shortcutsOpen && <ShortcutsDialog onClose={() => setShortcutsOpen(false)} />}
+      <ZoomIndicator />
+      <ImportNotices />
+      <DialogHost />
+    </>
+  )
+}

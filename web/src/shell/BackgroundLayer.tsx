@@ -1,0 +1,38 @@
+import { useEffect, useState } from 'react'
+import { fileUrl } from './assetUrl'
+import { backend } from './backend'
+import { BACKGROUNDS_CHANGED_EVENT, backgroundVersion } from './backgrounds'
+import type { BackgroundSlot } from './types'
+
+/** The slot's image behind a screen, scaled to cover, under a veil; nothing when there is none. */
+export function BackgroundLayer({ slot }: { slot: BackgroundSlot }) {
+  const [url, setUrl] = useState<string | null>(null)
+
+  useEffect(() => {
+    let current = true
+    const load = () => {
+      backend
+        .getBackgrounds()
+        .then((paths) => {
+          if (!current) return
+          const path = paths[slot]
+          setUrl(path ? `${fileUrl(path)}?v=${backgroundVersion()}` : null)
+        })
+        .catch(() => current && setUrl(null))
+    }
+    load()
+    window.addEventListener(BACKGROUNDS_CHANGED_EVENT, load)
+    return () => {
+      current = false
+      window.removeEventListener(BACKGROUNDS_CHANGED_EVENT, load)
+    }
+  }, [slot])
+
+  if (!url) return null
+  return (
+    <div aria-hidden className="no-print pointer-events-none fixed inset-0 -z-10" data-testid={`background-${slot}`}>
+      <div className="absolute inset-0 bg-cover bg-center bg-no-repeat" style={{ backgroundImage: `url("${url}")` }} />
+      <div className="absolute inset-0 bg-white/55 dark:bg-slate-900/60" />
+    </div>
+  )
+}

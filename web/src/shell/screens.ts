@@ -1,0 +1,17 @@
+// What the shell hands to its two screens.
+
+export interface HomeScreenProps {
+  openPage: (noteId: string, folderId: string | null) => void
+  openNotebook: (notebookId: string) => void
+  newNote: () => void
+  newNotebook: () => void
+}
+
+export interface EditorScreenProps {
+  noteId: string | null
+  folderId: string | null
+  openPage: (noteId: string, folderId: string | null) => void
+  openNotebook: (notebookId: string) => void
+  newPage: (folderId: string | null) => void
+  back: () => void
+}
