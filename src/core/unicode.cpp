@@ -6,6 +6,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace duzarer {
 namespace {
@@ -37,9 +39,18 @@ bool is_white_space(UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_W
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
-    int32_t i = 0;
+    // Note files are mostly ASCII: skip it eight bytes at a time.
     const auto n = static_cast<int32_t>(text.size());
+    int32_t i = 0;
     while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) < 0x80) {
             ++i;
             continue;

@@ -6,7 +6,6 @@
 #include <ctime>
 #include <limits>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include "core/app_error.h"
@@ -229,8 +228,48 @@ private:
     Where where_;
 };
 
+// The YAML reader's time grows with the square of the flow nesting depth, so a hostile
+// header of nested brackets could stall a rebuild for minutes. Real headers nest one level
+// at most; deeper than this is refused before reading. Brackets inside quoted values and
+// comments do not count.
+constexpr int kMaxNesting = 64;
+
+void check_nesting(std::string_view yaml, const Where& where) {
+    int depth = 0;
+    std::size_t line = 0;
+    char quote = 0;
+    char previous = '\n';
+    for (std::size_t i = 0; i < yaml.size(); ++i) {
+        const char c = yaml[i];
+        if (c == '\n') ++line;
+        if (quote == '\'') {
+            if (c == '\'' && i + 1 < yaml.size() && yaml[i + 1] == '\'')
+                ++i;  // an escaped quote
+            else if (c == '\'')
+                quote = 0;
+        } else if (quote == '"') {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quote = 0;
+        } else if ((c == '\'' || c == '"') && std::string_view(" \t\n[{,:-").find(previous) != std::string_view::npos) {
+            quote = c;
+        } else if (c == '#' && (previous == ' ' || previous == '\t' || previous == '\n')) {
+            while (i + 1 < yaml.size() && yaml[i + 1] != '\n') ++i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting)
+                throw AppError::yaml("the header nests brackets more than " + std::to_string(kMaxNesting) +
+                                     " deep at line " + std::to_string(where.first_line + line));
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+        previous = c;
+    }
+}
+
 Frontmatter read_header(std::string_view yaml, std::size_t first_line) {
     const Where where{first_line};
+    check_nesting(yaml, where);
     YamlParser parser(yaml);
     YamlDocument doc;
     if (!yaml_parser_load(parser.get(), doc.get())) throw AppError::yaml(reader_message(*parser.get(), where));
@@ -278,10 +317,16 @@ bool looks_special(std::string_view s) {
         "yes", "Yes",  "YES",  "n",    "N",    "no",   "No",   "NO",    "on",    "On",    "ON", "off",
         "Off", "OFF",  ".inf", ".Inf", ".INF", ".nan", ".NaN", ".NAN",  "-.inf", "+.inf", "=",  "<<"};
     if (words.contains(s)) return true;
-    // Integers and floats of YAML 1.1 and 1.2 (decimal, octal, hexadecimal, binary, sexagesimal).
-    static const std::regex number(
-        R"([-+]?(0x[0-9a-fA-F_]+|0o[0-7_]+|0b[01_]+|[0-9][0-9_]*(:[0-5]?[0-9])+(\.[0-9_]*)?|([0-9][0-9_]*)?\.?[0-9_]*([eE][-+]?[0-9]+)?))");
-    return s.find_first_of("0123456789") != std::string_view::npos && std::regex_match(s.begin(), s.end(), number);
+    // Numbers of YAML 1.1 and 1.2 (decimal, float, sexagesimal, 0x, 0o, 0b). Anything close
+    // to one is quoted: quoting too much costs nothing, quoting too little changes a value.
+    std::string_view r = s;
+    if (r.starts_with('+') || r.starts_with('-')) r.remove_prefix(1);
+    const auto only = [](std::string_view text, std::string_view allowed) {
+        return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
+    };
+    if (r.size() > 2 && r[0] == '0' && (r[1] == 'x' || r[1] == 'o' || r[1] == 'b'))
+        return only(r.substr(2), "0123456789abcdefABCDEF_");
+    return r.find_first_of("0123456789") != std::string_view::npos && only(r, "0123456789_.:eE+-");
 }
 
 bool can_be_plain(std::string_view s) {
@@ -289,7 +334,8 @@ bool can_be_plain(std::string_view s) {
     if (std::string_view("-?:,[]{}#&*!|>'\"%@`").find(s.front()) != std::string_view::npos) return false;
     if (s.find(": ") != std::string_view::npos || s.find(" #") != std::string_view::npos || s.back() == ':')
         return false;
-    if (s.find('\t') != std::string_view::npos) return false;
+    // Brackets are only ever written inside quotes, which keeps them out of the nesting check.
+    if (s.find_first_of("\t[]{}") != std::string_view::npos) return false;
     return !looks_special(s);
 }
 

@@ -165,6 +165,27 @@ TEST(ParseNote, RefusesMalformedHeadersWithTheReadersMessage) {
     EXPECT_EQ(parse_note("---\nposition: +7\n---\n", "p").meta.position, 7);
 }
 
+TEST(ParseNote, HostileHeadersFailCleanly) {
+    // Deep nesting is refused at once (the reader would take minutes), but brackets in
+    // quoted values and comments are only text.
+    const std::string deep = "title: " + std::string(100000, '[') + std::string(100000, ']') + "\n";
+    EXPECT_EQ(parse_error("---\nid: a\n" + deep + "---\n"),
+              "Note format error: the header nests brackets more than 64 deep at line 3");
+    const std::string brackets(500, '[');
+    const Note quoted =
+        parse_note("---\ntitle: '" + brackets + "'\nsubject: \"it's " + brackets + "\" # " + brackets + "\n---\n", "p");
+    EXPECT_EQ(quoted.meta.title, brackets);
+    EXPECT_EQ(quoted.meta.subject, "it's " + brackets);
+    // Aliases are shared, never expanded, so a "billion laughs" header costs nothing.
+    std::string laughs = "a: &a [x, x, x, x, x, x, x, x]\n";
+    for (char c = 'b'; c <= 'k'; ++c)
+        laughs +=
+            std::string(1, c) + ": &" + c + " [*" + char(c - 1) + ", *" + char(c - 1) + ", *" + char(c - 1) + "]\n";
+    EXPECT_EQ(parse_note("---\n" + laughs + "title: ok\n---\n", "p").meta.title, "ok");
+    EXPECT_TRUE(parse_error("---\n" + laughs + "tags: *k\n---\n")
+                    .starts_with("Note format error: tags: expected a text, found a sequence"));
+}
+
 Frontmatter tricky_frontmatter(const std::string& text) {
     Frontmatter f;
     f.id = text;
@@ -183,78 +204,83 @@ Frontmatter tricky_frontmatter(const std::string& text) {
 }
 
 TEST(RenderNote, EveryTextReadsBackUnchanged) {
-    const std::string texts[] = {"",
-                                 " ",
-                                 "  lead",
-                                 "trail  ",
-                                 "true",
-                                 "false",
-                                 "yes",
-                                 "No",
-                                 "on",
-                                 "123",
-                                 "-5",
-                                 "1.5e3",
-                                 "0x1F",
-                                 "017",
-                                 ".inf",
-                                 "null",
-                                 "Null",
-                                 "~",
-                                 "#x",
-                                 "x #y",
-                                 "- x",
-                                 "-",
-                                 "--",
-                                 "---",
-                                 "...",
-                                 "? q",
-                                 "a: b",
-                                 "a:",
-                                 ":a",
-                                 "'",
-                                 "''",
-                                 "\"",
-                                 "it's \"quoted\"",
-                                 "line\nbreak",
-                                 "\n",
-                                 "trailing\n",
-                                 "tab\there",
-                                 "\ttab",
-                                 "cr\rlf",
-                                 "back\\slash",
-                                 "{a}",
-                                 "[a]",
-                                 "a, b",
-                                 "&anchor",
-                                 "*alias",
-                                 "!tag",
-                                 "|",
-                                 ">",
-                                 "%",
-                                 "@",
-                                 "`",
-                                 "caf\xC3\xA9",
-                                 "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
-                                 "\xF0\x9F\x98\x80 emoji \xF0\x9F\x8E\x89",
-                                 "\xC2\xA0nbsp\xC2\xA0",
-                                 "nel\xC2\x85",
-                                 "ls\xE2\x80\xA8",
-                                 "\xEF\xBB\xBF"
-                                 "bom",
-                                 "bell\x07",
-                                 "del\x7F",
-                                 "2025-03-01T09:30:05Z",
-                                 "3f0c9a62-5b1e-4d7e-9a41-0c2b7e5d8f10",
-                                 "12345678",
-                                 "1_000",
-                                 "1:20",
-                                 "+.5",
-                                 "1e5",
-                                 "<<",
-                                 "=",
-                                 "C#",
-                                 "a\\nb"};
+    const std::string texts[] = {
+        "",
+        " ",
+        "  lead",
+        "trail  ",
+        "true",
+        "false",
+        "yes",
+        "No",
+        "on",
+        "123",
+        "-5",
+        "1.5e3",
+        "0x1F",
+        "017",
+        ".inf",
+        "null",
+        "Null",
+        "~",
+        "#x",
+        "x #y",
+        "- x",
+        "-",
+        "--",
+        "---",
+        "...",
+        "? q",
+        "a: b",
+        "a:",
+        ":a",
+        "'",
+        "''",
+        "\"",
+        "it's \"quoted\"",
+        "line\nbreak",
+        "\n",
+        "trailing\n",
+        "tab\there",
+        "\ttab",
+        "cr\rlf",
+        "back\\slash",
+        "{a}",
+        "[a]",
+        "a, b",
+        "&anchor",
+        "*alias",
+        "!tag",
+        "|",
+        ">",
+        "%",
+        "@",
+        "`",
+        "caf\xC3\xA9",
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+        "\xF0\x9F\x98\x80 emoji \xF0\x9F\x8E\x89",
+        "\xC2\xA0nbsp\xC2\xA0",
+        "nel\xC2\x85",
+        "ls\xE2\x80\xA8",
+        "\xEF\xBB\xBF"
+        "bom",
+        "bell\x07",
+        "del\x7F",
+        "2025-03-01T09:30:05Z",
+        "3f0c9a62-5b1e-4d7e-9a41-0c2b7e5d8f10",
+        "12345678",
+        "1_000",
+        "1:20",
+        "+.5",
+        "1e5",
+        "<<",
+        "=",
+        "C#",
+        "a\\nb",
+        "a[b",
+        "x]]]]",
+        "{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{",
+        "it's [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["};
     for (const auto& text : texts) {
         SCOPED_TRACE(text);
         Frontmatter f = tricky_frontmatter(text);
