@@ -40,9 +40,15 @@ test('with no settings file the page sends its local preferences and the file ge
       const calls = recordCalls(page, 'save_preferences')
       await page.goto(server.entryUrl)
       assert.equal(await page.evaluate(() => window.__DUZARER_PREFS__), null)
-      const started = Date.now()
       await waitFor(() => calls.length > 0, 3000, 'the first save')
-      t.diagnostic(`first save sent ${Date.now() - started} ms after the page loaded`)
+      // How long after the page's script arrived the save went out (the debounce is 150 ms).
+      const delay = await page.evaluate(() => {
+        const entries = performance.getEntriesByType('resource')
+        const script = entries.find((e) => e.initiatorType === 'script' || /\/assets\/index-.*\.js$/.test(e.name))
+        const save = entries.find((e) => e.name.endsWith('/ipc/save_preferences'))
+        return save && script ? Math.round(save.startTime - script.responseEnd) : null
+      })
+      t.diagnostic(`first save sent ${delay} ms after the page's script arrived`)
       const text = await waitFor(() => server.readSettings(), 3000, 'settings.json')
       const saved = JSON.parse(text)
       assert.deepEqual(saved, { 'vederuzo:accent': 'teal', 'vederuzo:homeOpacity': '80' })
