@@ -33,12 +33,12 @@ std::size_t find_text(std::string_view text, std::string_view needle, std::size_
 // The code point starting at byte i, and where the next one starts. Bytes that are not
 // UTF-8 read as a negative value, which no character class below contains.
 UChar32 code_point_at(std::string_view text, std::size_t& i) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    auto at = static_cast<int32_t>(i);
+    const std::string_view window = text.substr(i, U8_MAX_LENGTH);  // ICU indexes with 32 bits
+    const auto* s = reinterpret_cast<const uint8_t*>(window.data());
+    int32_t at = 0;
     UChar32 c;
-    U8_NEXT(s, at, length, c);
-    i = static_cast<std::size_t>(at);
+    U8_NEXT(s, at, static_cast<int32_t>(window.size()), c);
+    i += static_cast<std::size_t>(at);
     return c;
 }
 
