@@ -5,6 +5,7 @@
 #include "app/data_dirs.h"
 #include "core/app_error.h"
 #include "notes/index.h"
+#include "trash/trash.h"
 
 namespace duzarer {
 namespace {
@@ -43,6 +44,9 @@ StartupResult run_startup(std::ostream& out, std::ostream& /*err*/) {
     auto db = required_step("Couldn't open the index", [&] { return open_index(result.app_data_dir / "index.sqlite"); });
     const auto count = required_step("Couldn't rebuild the index", [&] { return rebuild_index(db, notes_dir); });
     out << "Indexed " << count << " note(s) from " << notes_dir.string() << std::endl;
+
+    const auto purged = purge_expired_trash(result.data_dir / "trash", std::chrono::system_clock::now());
+    if (purged > 0) out << "Deleted " << purged << " expired item(s) from the Recycle Bin." << std::endl;
 
     auto state = std::make_unique<AppState>();
     state->notes_dir = notes_dir;

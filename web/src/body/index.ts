@@ -1,0 +1,43 @@
+// The note body format: one document model and one Markdown dialect shared by
+// the editor, the importers, the exports and the tests.
+
+import type { Node as PMNode, Schema, Slice } from '@tiptap/pm/model'
+import { parseBody } from './markdown-reader'
+import { serializeBody, writePlainText } from './markdown-writer'
+import { bodySchema } from './schema'
+
+export { createBodyExtensions, bodySchema, endsWithEmptyParagraph, MAX_INDENT, SHAPE_VARIANTS } from './schema'
+export type { BodyExtensionOptions, ShapeVariant } from './schema'
+export { parseBody } from './markdown-reader'
+export { serializeBody, imageGeometry } from './markdown-writer'
+export { sanitizeBodyHtml } from './sanitize'
+export { blankDiagram, normalizeDiagram, parseDiagram, writeDiagram, entityHeight } from './diagram-data'
+export type { Diagram, DiagramShape, DiagramConnector } from './diagram-data'
+export { CHART_KINDS, normalizeChartData, sampleChartData } from './chart-data'
+export type { ChartData, ChartKind, ChartSeries } from './chart-data'
+
+/** Anything that holds a document: a document node or an editor. */
+export type DocSource = PMNode | { state: { doc: PMNode } }
+
+function docOf(source: DocSource): PMNode {
+  return 'state' in source ? source.state.doc : source
+}
+
+/** The Markdown body of a document or an editor, without trailing newlines. */
+export function bodyMarkdown(source: DocSource): string {
+  return serializeBody(docOf(source))
+}
+
+/** The ProseMirror JSON of a Markdown body (for `editor.commands.setContent`). */
+export function parseBodyJSON(markdown: string, schema: Schema = bodySchema()): Record<string, unknown> {
+  return parseBody(markdown, schema).toJSON() as Record<string, unknown>
+}
+
+/** The plain text for the clipboard: of a whole document, or of a copied slice. */
+export function bodyToPlainText(source: DocSource | Slice, schema: Schema = bodySchema()): string {
+  if ('openStart' in source) {
+    const doc = schema.topNodeType.createAndFill(null, source.content) ?? schema.topNodeType.create(null, source.content)
+    return writePlainText(doc)
+  }
+  return writePlainText(docOf(source))
+}
