@@ -82,6 +82,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const autosaveTimer = useRef<number | undefined>(undefined)
   const savedNoticeTimer = useRef<number | undefined>(undefined)
   const loadHandle = useRef<LoadHandle | null>(null)
+  const bodyLoading = useRef(false)
   const keyRouter = useRef<KeyRouter>({ current: null }).current
   const titleRef = useRef<HTMLInputElement>(null)
   const scrollRef = useRef<HTMLDivElement>(null)
@@ -199,7 +200,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
       editable: false,
       editorProps: editorProps({ reportError, isPreview: () => page.current.preview, openLink: (href) => linkOpener.current(href) }),
       onUpdate: ({ editor: ed, transaction }) => {
-        if (!loadedRef.current || loadHandle.current || transaction.getMeta('bodyLoad')) return
+        if (!loadedRef.current || bodyLoading.current || transaction.getMeta('bodyLoad')) return
         page.current.body = trimBody(bodyMarkdown(ed))
         changed()
       },
@@ -235,7 +236,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         page.current.body = trimBody(bodyMarkdown(editor))
         baselineRef.current = contentFingerprint(page.current)
         loadedRef.current = true
-        loadHandle.current = null
+        bodyLoading.current = false
         setLoadingPercent(null)
         setLoaded(true)
         setStatus(stored ? 'saved' : 'idle')
@@ -244,6 +245,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
       }
       baselineRef.current = contentFingerprint(fields)
       rerender()
+      bodyLoading.current = true
       loadHandle.current = loadBody(editor, fields.body, {
         onProgress: (percent) => aliveRef.current && setLoadingPercent(percent),
         onDone: start,

@@ -12,7 +12,7 @@ export interface TitleAreaProps {
   /** Show the subject and tag fields too. */
   fullForm: boolean
   readOnly: boolean
-  titleRef: React.RefObject<HTMLInputElement | null>
+  titleRef: React.RefObject<HTMLInputElement>
   onTitle: (title: string) => void
   onSubject: (subject: string) => void
   onTags: (tags: string[]) => void

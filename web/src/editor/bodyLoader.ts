@@ -1,10 +1,9 @@
-// Puts a stored body into the editor. Long bodies go in by chunks of top-level pieces every
-// 30 ms, so the window keeps answering while a large page opens.
+// Puts a stored body into the editor. A long body is read once, then its top-level blocks go in
+// by chunks every 30 ms, so the window keeps answering while a large page opens.
 
 import type { Editor } from '@tiptap/core'
-import { DOMParser as PMDOMParser, type Node as PMNode } from '@tiptap/pm/model'
-import { bodyToEditorHtml, parseBody } from '../body'
-import { setMarkdownImageToken } from '../body/schema'
+import { Fragment, type Node as PMNode } from '@tiptap/pm/model'
+import { parseBody } from '../body'
 import { CHUNK_INTERVAL_MS, PROGRESSIVE_THRESHOLD, loadPercent, planChunks } from './progressiveLoad'
 
 export interface LoadHandle {
@@ -21,55 +20,37 @@ function loadingTransaction(editor: Editor) {
   return editor.state.tr.setMeta('addToHistory', false).setMeta('bodyLoad', true)
 }
 
-function replaceAll(editor: Editor, doc: PMNode): number {
-  const tr = loadingTransaction(editor)
-  tr.replaceWith(0, tr.doc.content.size, doc.content)
-  editor.view.dispatch(tr)
-  return doc.content.size
-}
-
 export function loadBody(editor: Editor, markdown: string, callbacks: LoadCallbacks): LoadHandle {
+  const doc = parseBody(markdown, editor.schema)
   if (markdown.length <= PROGRESSIVE_THRESHOLD) {
-    replaceAll(editor, parseBody(markdown, editor.schema))
+    const tr = loadingTransaction(editor)
+    tr.replaceWith(0, tr.doc.content.size, doc.content)
+    editor.view.dispatch(tr)
     callbacks.onDone()
     return { cancel: () => undefined }
   }
 
-  const { body, imageToken } = bodyToEditorHtml(markdown)
-  const pieces = Array.from(body.childNodes).filter((n) => n.nodeType === 1 || (n.textContent ?? '').trim() !== '')
-  const lengths = pieces.map((n) => (n instanceof Element ? n.outerHTML.length : (n.textContent ?? '').length))
+  const blocks: PMNode[] = []
+  doc.forEach((block) => blocks.push(block))
+  const lengths = blocks.map((block) => block.nodeSize)
   const chunks = planChunks(lengths)
   const total = lengths.reduce((a, b) => a + b, 0)
-  const parser = PMDOMParser.fromSchema(editor.schema)
   let done = 0
   let next = 0
   let end = 0
   let timer: number | undefined
   let cancelled = false
 
-  const parseChunk = (from: number, to: number): PMNode => {
-    const container = body.ownerDocument.createElement('body')
-    for (const piece of pieces.slice(from, to)) container.append(piece.cloneNode(true))
-    setMarkdownImageToken(imageToken)
-    try {
-      return parser.parse(container, { preserveWhitespace: 'full' })
-    } finally {
-      setMarkdownImageToken('')
-    }
-  }
-
   const step = () => {
     if (cancelled) return
     const [from, to] = chunks[next]
-    const doc = parseChunk(from, to)
-    if (next === 0) {
-      end = replaceAll(editor, doc)
-    } else {
-      const tr = loadingTransaction(editor)
-      tr.insert(end, doc.content)
-      editor.view.dispatch(tr)
-      end += doc.content.size
-    }
+    const content = Fragment.fromArray(blocks.slice(from, to))
+    const tr = loadingTransaction(editor)
+    // The first chunk replaces the empty page; later ones go after what is already in.
+    if (next === 0) tr.replaceWith(0, tr.doc.content.size, content)
+    else tr.insert(end, content)
+    editor.view.dispatch(tr)
+    end += content.size
     for (let i = from; i < to; i++) done += lengths[i]
     next++
     if (next < chunks.length) {
