@@ -117,13 +117,15 @@ test('continuous typing saves once, 800 ms after the last key; what was typed su
     await page.locator('[data-testid="editor"][data-loaded="true"]').waitFor()
     const paragraphs = await body(page).locator('> p').allInnerTexts()
     assert.deepEqual(paragraphs.slice(0, lines.length), lines)
-    // Reopening and leaving changes nothing in the file.
+    // Reopening and leaving changes nothing in the file but the remembered caret.
     await page.getByRole('button', { name: 'Back' }).click()
     await page.getByTestId('note-list').waitFor()
     await page.waitForTimeout(300)
     assert.equal(track.of('save_note').length, 1)
     const after = noteFile(id)
-    assert.equal(after.replace(/updatedAt: .*\n/, ''), before.replace(/updatedAt: .*\n/, ''))
+    const withoutCaret = (text) => text.replace(/cursor: .*\n/, '')
+    assert.equal(withoutCaret(after), withoutCaret(before))
+    assert.equal(after.slice(after.indexOf('\n---\n')), before.slice(before.indexOf('\n---\n')))
   })
 })
 

@@ -3,6 +3,7 @@
 import { useEffect, useState } from 'react'
 import { displayTitle, formatDateTime } from '../shell/format'
 import { tooltip } from '../shell/keys'
+import { TrashIcon } from './icons'
 import type { SaveStatus } from './pageState'
 
 export interface EditorHeaderProps {
@@ -122,7 +123,7 @@ export function EditorHeader(props: EditorHeaderProps) {
         aria-label={props.inNotebook ? 'Delete page' : 'Delete note'}
         className={`${button} text-red-600 dark:text-red-400`}
       >
-        🗑
+        <TrashIcon />
       </button>
     </header>
   )

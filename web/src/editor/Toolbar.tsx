@@ -10,6 +10,7 @@ import { shortcutTooltip } from '../shell/shortcuts'
 import { ColorMenu } from './ColorMenu'
 import { HIGHLIGHT_COLORS, PLAIN_HIGHLIGHT, TEXT_COLORS } from './colors'
 import { editLink } from './linkEditing'
+import { ImageIcon, LinkIcon, SearchIcon } from './icons'
 import { Picker } from './Picker'
 import { pickPictures } from './pictures'
 
@@ -173,7 +174,7 @@ export function Toolbar(props: ToolbarProps) {
         {'</>'}
       </button>
       <button type="button" className={iconButton(s.link)} onClick={() => void editLink(editor)} title={shortcutTooltip('Insert / edit link')} aria-label="Link">
-        🔗
+        <LinkIcon />
       </button>
       <button type="button" className={iconButton(false)} onClick={() => chain().insertContent('[[').run()} title="Link to a page or notebook ([[)" aria-label="Link to a page or notebook">
         [[
@@ -190,7 +191,7 @@ export function Toolbar(props: ToolbarProps) {
       </button>
       <Separator />
       <button type="button" className={iconButton(false)} onClick={() => void pickPictures(editor, props.reportError)} title="Image" aria-label="Image">
-        🖼
+        <ImageIcon />
       </button>
       <button type="button" className={iconButton(false)} onClick={() => chain().insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run()} title="Table (3 × 3 with header)" aria-label="Table">
         ⊞
@@ -206,7 +207,7 @@ export function Toolbar(props: ToolbarProps) {
         ―
       </button>
       <button type="button" className={iconButton(false)} onClick={props.onFind} title={shortcutTooltip('Find in page')} aria-label="Find">
-        🔍
+        <SearchIcon />
       </button>
       <Separator />
       <Picker

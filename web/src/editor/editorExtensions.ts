@@ -11,6 +11,7 @@ import { InlineCodeHighlight } from './inlineCodeHighlight'
 import { ImageView } from './nodeviews/ImageView'
 import { MediaView } from './nodeviews/MediaView'
 import { ShapeView } from './nodeviews/ShapeView'
+import { editLink } from './linkEditing'
 import { WritingKeys } from './writingKeys'
 
 export const PLACEHOLDER = 'Start writing — press / for blocks'
@@ -35,6 +36,19 @@ function menuKeys(router: KeyRouter): Extension {
   })
 }
 
+/** Ctrl+K asks for the link of the selection. */
+const LinkPrompt = Extension.create({
+  name: 'linkPrompt',
+  addKeyboardShortcuts() {
+    return {
+      'Mod-k': () => {
+        void editLink(this.editor)
+        return true
+      },
+    }
+  },
+})
+
 function withNodeViews(extension: AnyExtension): AnyExtension {
   switch (extension.name) {
     case 'image':
@@ -55,6 +69,7 @@ export function editorExtensions(router: KeyRouter): Extensions {
     menuKeys(router),
     ...createBodyExtensions({ trailingParagraph: true }).map(withNodeViews),
     WritingKeys,
+    LinkPrompt,
     FindExtension,
     InlineCodeHighlight,
     // Only a wholly empty page shows it, not every empty line the caret visits.

@@ -92,18 +92,15 @@ async function copyPicture(view: EditorView, src: string, reportError: (e: unkno
 export function editorProps(options: EditorPropsOptions): EditorProps {
   return {
     attributes: { spellcheck: 'true', 'data-testid': 'prosemirror' },
-    handleClick(view, pos, event) {
-      const href = linkAt(view, pos)
-      if (href === null) return false
-      // While editing a plain click only places the caret.
-      if (options.isPreview() || hasCtrl(event)) {
-        event.preventDefault()
-        options.openLink(href)
-        return true
-      }
-      return false
-    },
     handleDOMEvents: {
+      click(view, event) {
+        const anchor = (event.target as Element | null)?.closest?.('a[href]')
+        if (!anchor || !view.dom.contains(anchor)) return false
+        // The page itself never navigates; while editing a plain click only places the caret.
+        event.preventDefault()
+        if (options.isPreview() || hasCtrl(event)) options.openLink(anchor.getAttribute('href') ?? '')
+        return true
+      },
       auxclick(view, event) {
         if (event.button !== 1) return false
         const found = view.posAtCoords({ left: event.clientX, top: event.clientY })
