@@ -46,7 +46,9 @@ NoteSummary summary_from_index(Database& db, const std::string& id) {
     Statement& select = db.cached(std::string("SELECT ") + kSummaryColumns + " FROM notes WHERE id = ?1");
     select.bind(1, id);
     if (!select.step()) throw AppError::not_found(id);
-    return read_summary(select);
+    NoteSummary summary = read_summary(select);
+    select.reset();  // ends the read, so no snapshot is held until the next use
+    return summary;
 }
 
 void create_folder(const fs::path& folder) {
@@ -118,7 +120,9 @@ std::optional<std::string> indexed_note_path(Database& db, const std::string& id
     Statement& select = db.cached("SELECT path FROM notes WHERE id = ?1");
     select.bind(1, id);
     if (!select.step()) return std::nullopt;
-    return select.text(0);
+    std::string path = select.text(0);
+    select.reset();  // ends the read, so no snapshot is held until the next use
+    return path;
 }
 
 Note save_note(AppState& state, const NoteInput& input) {
