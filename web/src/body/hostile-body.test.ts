@@ -99,6 +99,12 @@ describe('malformed and extreme bodies', () => {
     { name: 'long runs of delimiters', markdown: `${'*'.repeat(5000)}a${'_'.repeat(5000)}`, keeps: 'a' },
     { name: 'unclosed tags and fences', markdown: '<div data-shape="pill"><p>open\n\n```js\nlet x', keeps: 'let x' },
     { name: 'control characters and lone surrogates', markdown: 'a\u0000b\ud800c\u202e', keeps: 'b' },
+    {
+      name: 'HTML blocks left open one after another',
+      markdown: '<table><tr><td>open cell\n\n<div data-shape="pill"><p>shape</p>\n\n<ul><li>open item\n\nlast',
+      keeps: 'open cellshapeopen itemlast',
+    },
+    { name: 'template elements in a body', markdown: '<template><p>hidden</p>\n\n</template> text\n\nafter', keeps: 'after' },
     { name: 'a diagram fence that is not JSON', markdown: '```diagram\n[[[[\n```\n\nafter', keeps: 'after' },
   ]
 
