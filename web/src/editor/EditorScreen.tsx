@@ -464,6 +464,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         className="fade-bg flex h-full flex-col text-slate-900 dark:text-slate-100"
         data-testid="editor"
         data-note-id={noteId ?? ''}
+        data-folder-id={folderId ?? ''}
         data-loaded={loaded ? 'true' : 'false'}
       >
         <EditorHeader
