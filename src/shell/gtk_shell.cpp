@@ -207,7 +207,8 @@ int GtkShell::on_decide_policy(WebKitWebView*, void* decision, int type, void* s
 void GtkShell::open_page_window(const std::string& label) {
     auto done = std::make_shared<std::promise<void>>();
     auto answer = done->get_future();
-    const bool posted = main_thread_.post([this, label, done] {
+    // Only the job holds the promise: dropped unrun, it tells the waiting caller at once.
+    const bool posted = main_thread_.post([this, label, done = std::move(done)] {
         create_page_window(label);
         GtkWidget* window = windows_.at(label).window;
         place_on_right_half(window);
