@@ -1,40 +1,589 @@
-import { useEffect } from 'react'
-import { hasCtrl } from '../shell/keys'
-import type { EditorScreenProps } from '../shell/screens'
+// The screen in which one page is written: loading, saving (automatic and on demand), leaving,
+// deleting and exporting, around the rich-text document.
 
-/** The editor route: the page surface that the note editor fills. */
-export default function EditorScreen({ noteId, folderId, newPage, back }: EditorScreenProps) {
+import { EditorContent, useEditor } from '@tiptap/react'
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react'
+import { bodyMarkdown } from '../body'
+import { backend } from '../shell/backend'
+import { DEFAULT_FONT, DEFAULT_LANGUAGE, fontStack } from '../shell/catalogues'
+import { confirmDialog } from '../shell/dialogs'
+import { errorText } from '../shell/format'
+import { hasCtrl } from '../shell/keys'
+import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage } from '../shell/preferences'
+import type { EditorScreenProps } from '../shell/screens'
+import { loadAssetsDir } from './assets'
+import { loadBody, type LoadHandle } from './bodyLoader'
+import { editorExtensions, type KeyRouter } from './editorExtensions'
+import { editorProps } from './editorProps'
+import { EditorHeader } from './EditorHeader'
+import { ExportDialog } from './ExportDialog'
+import { useExports } from './exports'
+import { FindBar } from './FindBar'
+import { openLink } from './linkOpening'
+import { PageLinkMenu } from './PageLinkMenu'
+import {
+  buildNoteInput,
+  contentFingerprint,
+  trimBody,
+  viewStateKey,
+  type PageContent,
+  type SaveStatus,
+} from './pageState'
+import { SaveRoutine } from './saveRoutine'
+import { EditorServicesContext } from './services'
+import { SlashMenu } from './SlashMenu'
+import { TableToolbar } from './TableToolbar'
+import { TitleArea } from './TitleArea'
+import { Toolbar } from './Toolbar'
+import { UnsavedDialog } from './UnsavedDialog'
+import { WordCount } from './WordCount'
+import { metaLine } from './wordExport'
+import { restoreCaret } from './caret'
+import './editor.css'
+
+export const AUTOSAVE_MS = 800
+const SAVED_NOTICE_MS = 5000
+
+/** The page as the screen holds it; read by the save routine at the moment it sends. */
+interface PageFields extends PageContent {
+  wrap: boolean
+  preview: boolean
+  sidebar: string
+  cursor: number
+}
+
+function newPageFields(): PageFields {
+  return {
+    title: '',
+    subject: '',
+    tags: [],
+    language: getDefaultLanguage() || DEFAULT_LANGUAGE,
+    font: getDefaultFont() || DEFAULT_FONT,
+    body: '',
+    wrap: getDefaultWrap(),
+    preview: false,
+    sidebar: '',
+    cursor: 0,
+  }
+}
+
+type LeaveAction = () => void
+
+export default function EditorScreen({ noteId, folderId, openPage, openNotebook, newPage, back }: EditorScreenProps) {
+  const page = useRef<PageFields>(newPageFields())
+  const [, rerender] = useReducer((n: number) => n + 1, 0)
+  const idRef = useRef<string | null>(noteId)
+  const favoriteRef = useRef(false)
+  const baselineRef = useRef(contentFingerprint(page.current))
+  const viewKeyRef = useRef('')
+  const loadedRef = useRef(false)
+  const deletingRef = useRef(false)
+  const aliveRef = useRef(true)
+  const autosaveTimer = useRef<number | undefined>(undefined)
+  const savedNoticeTimer = useRef<number | undefined>(undefined)
+  const loadHandle = useRef<LoadHandle | null>(null)
+  const bodyLoading = useRef(false)
+  const keyRouter = useRef<KeyRouter>({ current: null }).current
+  const titleRef = useRef<HTMLInputElement>(null)
+  const scrollRef = useRef<HTMLDivElement>(null)
+
+  const [loaded, setLoaded] = useState(false)
+  const [loadingPercent, setLoadingPercent] = useState<number | null>(null)
+  const [status, setStatus] = useState<SaveStatus>('idle')
+  const [error, setError] = useState('')
+  const [updatedAt, setUpdatedAt] = useState('')
+  const [savedNotice, setSavedNotice] = useState(false)
+  const [subjects, setSubjects] = useState<string[]>([])
+  const [focusedOnce, setFocusedOnce] = useState(noteId !== null || folderId !== null)
+  const [toolbarShown, setToolbarShown] = useState(getToolbar)
+  const [unsaved, setUnsaved] = useState<{ action: LeaveAction; saving: boolean; saved: boolean } | null>(null)
+  const [exportOpen, setExportOpen] = useState(false)
+  const [find, setFind] = useState<{ replace: boolean; nonce: number } | null>(null)
+  const autoSave = getAutoSave()
+
+  const reportError = useCallback((e: unknown) => {
+    if (aliveRef.current) setError(errorText(e))
+  }, [])
+  const services = useMemo(() => ({ reportError }), [reportError])
+
+  // ---- dirty state and autosave ----
+
+  const isDirty = () => contentFingerprint(page.current) !== baselineRef.current
+  const titleBlank = () => page.current.title.trim() === ''
+
+  const cancelAutosave = () => {
+    window.clearTimeout(autosaveTimer.current)
+    autosaveTimer.current = undefined
+  }
+
+  const saver = useRef<SaveRoutine | null>(null)
+
+  /** Called after every change of the page's content. */
+  const changed = () => {
+    if (!loadedRef.current) return
+    if (isDirty()) {
+      setStatus((s) => (s === 'saving' ? s : 'unsaved'))
+      cancelAutosave()
+      if (autoSave && !titleBlank()) {
+        autosaveTimer.current = window.setTimeout(() => void saver.current?.save(false), AUTOSAVE_MS)
+      }
+    } else {
+      cancelAutosave()
+      setStatus((s) => (s === 'unsaved' ? (idRef.current ? 'saved' : 'idle') : s))
+    }
+  }
+
+  const sendViewState = (force: boolean) => {
+    const id = idRef.current
+    const p = page.current
+    const key = viewStateKey(p)
+    if (!id || (!force && key === viewKeyRef.current)) return
+    viewKeyRef.current = key
+    backend.setViewState(id, p.wrap, p.preview, p.sidebar, p.cursor).catch(() => undefined)
+  }
+
+  // ---- saving ----
+
+  if (!saver.current) {
+    saver.current = new SaveRoutine({
+      isDeleting: () => deletingRef.current,
+      titleBlank,
+      isDirty,
+      cancelAutosave,
+      onTitleRequired: () => setError('Title is required.'),
+      onStatus: (s) => {
+        if (!aliveRef.current) return
+        if (s === 'saving') setError('')
+        setStatus(s === 'saved' && isDirty() ? 'unsaved' : s)
+      },
+      onError: reportError,
+      send: async () => {
+        const p = page.current
+        const sentFingerprint = contentFingerprint(p)
+        const input = buildNoteInput(idRef.current, p, p, favoriteRef.current, folderId)
+        const note = await backend.saveNote(input)
+        if (!aliveRef.current) return
+        const firstSave = idRef.current === null
+        idRef.current = note.id
+        if (firstSave) {
+          if (folderId) {
+            backend.setFolderPage(folderId, note.id).catch(() => undefined)
+            touchRecentPage(note.id)
+            touchRecentPage(folderId)
+          } else touchRecentPage(note.id)
+        }
+        viewKeyRef.current = viewStateKey({ wrap: input.wrap ?? true, preview: input.preview ?? false, sidebar: input.sidebar ?? '' })
+        setUpdatedAt(note.updatedAt)
+        baselineRef.current = sentFingerprint
+      },
+    })
+  }
+  const save = (byUser: boolean) => saver.current!.save(byUser)
+
+  const showSavedNotice = (ms: number) => {
+    setSavedNotice(true)
+    window.clearTimeout(savedNoticeTimer.current)
+    savedNoticeTimer.current = window.setTimeout(() => aliveRef.current && setSavedNotice(false), ms)
+  }
+
+  const saveExplicitly = async () => {
+    if (await save(true)) showSavedNotice(SAVED_NOTICE_MS)
+  }
+
+  // ---- the document ----
+
+  const linkOpener = useRef<(href: string) => void>(() => undefined)
+
+  const editor = useEditor(
+    {
+      extensions: editorExtensions(keyRouter),
+      editable: false,
+      editorProps: editorProps({ reportError, isPreview: () => page.current.preview, openLink: (href) => linkOpener.current(href) }),
+      onUpdate: ({ editor: ed, transaction }) => {
+        if (!loadedRef.current || bodyLoading.current || transaction.getMeta('bodyLoad')) return
+        page.current.body = trimBody(bodyMarkdown(ed))
+        changed()
+      },
+      onSelectionUpdate: ({ editor: ed }) => {
+        page.current.cursor = ed.state.selection.from
+      },
+      onFocus: () => setFocusedOnce(true),
+    },
+    [],
+  )
+
+  const setField = <K extends keyof PageFields>(key: K, value: PageFields[K]) => {
+    page.current[key] = value
+    rerender()
+    changed()
+  }
+
+  // ---- loading ----
+
   useEffect(() => {
-    // Inside a notebook, Ctrl+N adds a page to it (the shell leaves that key to the editor).
+    aliveRef.current = true
+    backend
+      .getSubjects()
+      .then((list) => aliveRef.current && setSubjects(list))
+      .catch(() => undefined)
+    void loadAssetsDir().catch(() => undefined)
+
+    const finishLoad = (fields: PageFields, stored: boolean) => {
+      page.current = fields
+      const start = () => {
+        if (!aliveRef.current) return
+        // What loading wrote never counts as an edit: the baseline is the document as read.
+        page.current.body = trimBody(bodyMarkdown(editor))
+        baselineRef.current = contentFingerprint(page.current)
+        loadedRef.current = true
+        bodyLoading.current = false
+        setLoadingPercent(null)
+        setLoaded(true)
+        setStatus(stored ? 'saved' : 'idle')
+        if (stored) restoreCaret(editor, scrollRef.current, fields.cursor, !fields.preview)
+        else titleRef.current?.focus()
+      }
+      baselineRef.current = contentFingerprint(fields)
+      rerender()
+      bodyLoading.current = true
+      loadHandle.current = loadBody(editor, fields.body, {
+        onProgress: (percent) => aliveRef.current && setLoadingPercent(percent),
+        onDone: start,
+      })
+    }
+
+    if (noteId === null) {
+      finishLoad(newPageFields(), false)
+    } else {
+      backend
+        .getNote(noteId)
+        .then((note) => {
+          if (!aliveRef.current) return
+          favoriteRef.current = note.favorite
+          const fields: PageFields = {
+            title: note.title,
+            subject: folderId ? '' : note.subject,
+            tags: folderId ? [] : [...note.tags],
+            language: note.language || getDefaultLanguage() || DEFAULT_LANGUAGE,
+            font: note.font || getDefaultFont() || DEFAULT_FONT,
+            body: note.body,
+            wrap: note.wrap,
+            preview: note.preview,
+            sidebar: note.sidebar,
+            cursor: note.cursor,
+          }
+          viewKeyRef.current = viewStateKey(fields)
+          if (folderId) {
+            backend.setFolderPage(folderId, note.id).catch(() => undefined)
+            touchRecentPage(note.id)
+            touchRecentPage(folderId)
+          } else touchRecentPage(note.id)
+          setUpdatedAt(note.updatedAt)
+          finishLoad(fields, true)
+        })
+        .catch((e: unknown) => {
+          reportError(e)
+          setStatus('error')
+        })
+    }
+    return () => {
+      aliveRef.current = false
+      loadHandle.current?.cancel()
+      cancelAutosave()
+      window.clearTimeout(savedNoticeTimer.current)
+    }
+    // The screen is keyed by page: it loads once.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [])
+
+  const p = page.current
+  const editable = loaded && !p.preview && loadingPercent === null
+
+  useEffect(() => {
+    editor.setEditable(editable, false)
+  }, [editor, editable])
+
+  // ---- view state ----
+
+  const changeView = (patch: Partial<Pick<PageFields, 'wrap' | 'preview' | 'sidebar'>>) => {
+    Object.assign(page.current, patch)
+    rerender()
+    // A dirty page carries its view in the next save instead.
+    if (loadedRef.current && !isDirty()) sendViewState(false)
+    if (patch.preview === false) window.setTimeout(() => editor.commands.focus(), 0)
+  }
+
+  // ---- leaving ----
+
+  const leave = async (action: LeaveAction) => {
+    cancelAutosave()
+    if (!loadedRef.current || !isDirty()) {
+      if (loadedRef.current) sendViewState(true)
+      action()
+      return
+    }
+    if (autoSave && !titleBlank()) {
+      if (await save(true)) {
+        action()
+        return
+      }
+    }
+    setUnsaved({ action, saving: false, saved: false })
+  }
+
+  const saveFromDialog = async () => {
+    if (!unsaved || titleBlank()) return
+    setUnsaved({ ...unsaved, saving: true })
+    if (await save(true)) {
+      setUnsaved({ ...unsaved, saving: true, saved: true })
+      window.setTimeout(() => {
+        if (!aliveRef.current) return
+        setUnsaved(null)
+        unsaved.action()
+      }, 500)
+    } else setUnsaved({ ...unsaved, saving: false })
+  }
+
+  const leaveToNotebookOrHome = () => (folderId ? openNotebook(folderId) : back())
+
+  // ---- deleting ----
+
+  const deletePage = async () => {
+    const id = idRef.current
+    if (!id) {
+      cancelAutosave()
+      leaveToNotebookOrHome()
+      return
+    }
+    const ok = await confirmDialog({
+      title: folderId ? 'Delete this page?' : 'Delete this note?',
+      message: 'You can restore it from the Recycle Bin (Settings → Storage).',
+      confirmLabel: 'Delete',
+      danger: true,
+    })
+    if (!ok || !aliveRef.current) return
+    deletingRef.current = true
+    cancelAutosave()
+    await saver.current!.waitIdle()
+    try {
+      await backend.deleteNote(id)
+      leaveToNotebookOrHome()
+    } catch (e) {
+      deletingRef.current = false
+      reportError(e)
+    }
+  }
+
+  // ---- exports ----
+
+  const exports = useExports({
+    editor,
+    page: () => page.current,
+    id: () => idRef.current,
+    needsSave: () => idRef.current === null || isDirty(),
+    save: () => save(true),
+    reportError,
+  })
+
+  // ---- links ----
+
+  const openTarget = useCallback(
+    (href: string) =>
+      openLink(href, {
+        currentId: idRef.current,
+        openPage: (id, folder) => void leave(() => openPage(id, folder)),
+        openNotebook: (id) => void leave(() => openNotebook(id)),
+        reportError,
+      }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [],
+  )
+  linkOpener.current = openTarget
+
+  // ---- screen keys ----
+
+  const keyState = useRef({ leave, saveExplicitly, changeView, exports, unsaved, exportOpen, find })
+  keyState.current = { leave, saveExplicitly, changeView, exports, unsaved, exportOpen, find }
+
+  useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (folderId === null || !hasCtrl(event) || event.shiftKey || event.altKey) return
-      if (event.key.toLowerCase() !== 'n') return
-      event.preventDefault()
-      newPage(folderId)
+      if (event.defaultPrevented) return
+      const k = keyState.current
+      const key = event.key.toLowerCase()
+      const dialogOpen = k.unsaved !== null || k.exportOpen || document.querySelector('[role="dialog"]') !== null
+      if (hasCtrl(event) && !event.altKey) {
+        if (key === 's' && !event.shiftKey) {
+          event.preventDefault()
+          void k.saveExplicitly()
+        } else if (key === 'p' && event.shiftKey) {
+          event.preventDefault()
+          void k.exports.run('pdf')
+        } else if (key === 'p') {
+          event.preventDefault()
+          k.changeView({ preview: !page.current.preview })
+        } else if (key === 'n' && !event.shiftKey && folderId && !dialogOpen) {
+          event.preventDefault()
+          void k.leave(() => newPage(folderId))
+        } else if (key === 'f' && !event.shiftKey) {
+          event.preventDefault()
+          setFind((f) => ({ replace: f?.replace ?? false, nonce: (f?.nonce ?? 0) + 1 }))
+        } else if (key === 'h' && !event.shiftKey) {
+          event.preventDefault()
+          setFind((f) => ({ replace: !page.current.preview, nonce: (f?.nonce ?? 0) + 1 }))
+        } else if (key === 'w') {
+          event.preventDefault()
+          if (!dialogOpen) void k.leave(back)
+        }
+      } else if (event.key === 'Escape' && !dialogOpen) {
+        event.preventDefault()
+        void k.leave(back)
+      }
+    }
+    const onMouseBack = (event: MouseEvent) => {
+      if (event.button === 3 && !keyState.current.unsaved && !keyState.current.exportOpen) {
+        event.preventDefault()
+        void keyState.current.leave(back)
+      }
     }
     window.addEventListener('keydown', onKey)
-    return () => window.removeEventListener('keydown', onKey)
-  }, [folderId, newPage])
+    window.addEventListener('mouseup', onMouseBack)
+    return () => {
+      window.removeEventListener('keydown', onKey)
+      window.removeEventListener('mouseup', onMouseBack)
+    }
+  }, [back, folderId, newPage])
+
+  const focusDocument = () => {
+    setFocusedOnce(true)
+    editor.commands.focus('start')
+  }
 
   return (
-    <div
-      className="fade-bg flex h-full flex-col text-slate-900 dark:text-slate-100"
-      data-testid="editor"
-      data-note-id={noteId ?? ''}
-      data-folder-id={folderId ?? ''}
-    >
-      <header className="flex items-center gap-3 border-b border-slate-200 px-6 py-3 dark:border-slate-800">
-        <button
-          type="button"
-          onClick={back}
-          className="rounded-md border border-slate-300 px-3 py-1.5 text-sm hover:bg-slate-100 dark:border-slate-600 dark:hover:bg-slate-800"
-        >
-          Back
-        </button>
-      </header>
-      <div data-zoom-scroll data-zoom-wrap className="flex-1 overflow-auto">
-        <div data-zoom-doc style={{ zoom: 'var(--page-zoom)' }} className="mx-auto min-h-full max-w-3xl" />
+    <EditorServicesContext.Provider value={services}>
+      <div
+        className="fade-bg flex h-full flex-col text-slate-900 dark:text-slate-100"
+        data-testid="editor"
+        data-note-id={noteId ?? ''}
+        data-folder-id={folderId ?? ''}
+        data-loaded={loaded ? 'true' : 'false'}
+      >
+        <EditorHeader
+          status={status}
+          updatedAt={updatedAt}
+          savedNotice={savedNotice}
+          title={p.title}
+          wrap={p.wrap}
+          preview={p.preview}
+          autoSave={autoSave}
+          canSave={!titleBlank() && status !== 'saving'}
+          inNotebook={folderId !== null}
+          onBack={() => void leave(back)}
+          onToggleWrap={() => changeView({ wrap: !p.wrap })}
+          onTogglePreview={() => changeView({ preview: !p.preview })}
+          onSave={() => void saveExplicitly()}
+          onExport={() => setExportOpen(true)}
+          onDelete={() => void deletePage()}
+        />
+        {error && (
+          <div role="alert" data-testid="editor-error" className="no-print border-b border-red-200 bg-red-50 px-4 py-2 text-sm text-red-700 dark:border-red-900 dark:bg-red-950/60 dark:text-red-300">
+            {error}
+          </div>
+        )}
+        {editable && (
+          <Toolbar
+            editor={editor}
+            shown={toolbarShown}
+            onShownChange={setToolbarShown}
+            font={p.font}
+            language={p.language}
+            onFont={(font) => setField('font', font)}
+            onLanguage={(language) => setField('language', language)}
+            onFind={() => setFind((f) => ({ replace: f?.replace ?? false, nonce: (f?.nonce ?? 0) + 1 }))}
+            reportError={reportError}
+          />
+        )}
+        {find && (
+          <FindBar
+            editor={editor}
+            replace={find.replace && editable}
+            nonce={find.nonce}
+            onReplaceToggle={(replace) => setFind((f) => (f ? { ...f, replace } : f))}
+            onClose={() => setFind(null)}
+          />
+        )}
+        <div className="flex min-h-0 flex-1">
+          {/* The notebook page list and the sidebar tabs sit here. */}
+          <div
+            ref={scrollRef}
+            data-zoom-scroll
+            data-zoom-wrap={p.wrap || p.preview ? '' : undefined}
+            data-testid="editor-scroll"
+            className={`editor-scroll relative min-w-0 flex-1 overflow-auto ${p.wrap || p.preview ? 'wrap-on' : 'wrap-off'}`}
+          >
+            <div data-zoom-doc style={{ zoom: 'var(--page-zoom)' }} className="page-surface mx-auto min-h-full w-full max-w-[68rem] px-10 py-8">
+              {editable && <TableToolbar editor={editor} />}
+              <div className="print-heading">
+                <h1>{p.title.trim() ? p.title : 'Untitled'}</h1>
+                {metaLine(p.subject, p.tags) && <p>{metaLine(p.subject, p.tags)}</p>}
+              </div>
+              <TitleArea
+                title={p.title}
+                subject={p.subject}
+                tags={p.tags}
+                subjects={subjects}
+                fullForm={!focusedOnce && folderId === null && idRef.current === null}
+                readOnly={p.preview}
+                titleRef={titleRef}
+                onTitle={(title) => setField('title', title)}
+                onSubject={(subject) => setField('subject', subject)}
+                onTags={(tags) => setField('tags', tags)}
+                focusDocument={focusDocument}
+              />
+              <EditorContent
+                editor={editor}
+                className="note-body"
+                data-testid="note-body"
+                lang={p.language}
+                style={{ fontFamily: fontStack(p.font) }}
+              />
+            </div>
+          </div>
+          {/* The links sidebar sits here. */}
+        </div>
+        {loadingPercent !== null && (
+          <div className="no-print border-t border-slate-200 px-4 py-1.5 text-xs text-slate-500 dark:border-slate-800 dark:text-slate-400" data-testid="loading-notice">
+            Loading the rest of the page… {loadingPercent}%
+          </div>
+        )}
+        <WordCount editor={editor} />
+        {editable && <SlashMenu editor={editor} keyRouter={keyRouter} reportError={reportError} />}
+        {editable && <PageLinkMenu editor={editor} keyRouter={keyRouter} currentId={() => idRef.current} />}
+        {exports.card}
+        {exportOpen && (
+          <ExportDialog
+            onCancel={() => setExportOpen(false)}
+            onExport={(format) => {
+              setExportOpen(false)
+              void exports.run(format)
+            }}
+          />
+        )}
+        {unsaved && (
+          <UnsavedDialog
+            titleBlank={titleBlank()}
+            saving={unsaved.saving}
+            saved={unsaved.saved}
+            onCancel={() => setUnsaved(null)}
+            onDiscard={() => {
+              const action = unsaved.action
+              setUnsaved(null)
+              action()
+            }}
+            onSave={() => void saveFromDialog()}
+          />
+        )}
       </div>
-    </div>
+    </EditorServicesContext.Provider>
   )
 }
+

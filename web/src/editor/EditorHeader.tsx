@@ -1,0 +1,130 @@
+// The bar above the page: back, save status, title, view toggles, saving and deleting.
+
+import { useEffect, useState } from 'react'
+import { displayTitle, formatDateTime } from '../shell/format'
+import { tooltip } from '../shell/keys'
+import { TrashIcon } from './icons'
+import type { SaveStatus } from './pageState'
+
+export interface EditorHeaderProps {
+  status: SaveStatus
+  updatedAt: string
+  /** "Changes saved" replaces the status for a while after an explicit save. */
+  savedNotice: boolean
+  title: string
+  wrap: boolean
+  preview: boolean
+  autoSave: boolean
+  canSave: boolean
+  inNotebook: boolean
+  onBack: () => void
+  onToggleWrap: () => void
+  onTogglePreview: () => void
+  onSave: () => void
+  onExport: () => void
+  onDelete: () => void
+}
+
+const button =
+  'rounded-md border border-slate-300 px-2.5 py-1 text-sm hover:bg-slate-100 disabled:cursor-not-allowed disabled:opacity-50 dark:border-slate-600 dark:hover:bg-slate-800'
+
+function statusText(status: SaveStatus, updatedAt: string): string {
+  switch (status) {
+    case 'unsaved':
+      return 'Unsaved changes'
+    case 'saving':
+      return 'Saving…'
+    case 'saved':
+      return updatedAt ? `Saved · ${formatDateTime(updatedAt)}` : 'Saved'
+    case 'error':
+      return 'Save failed'
+    default:
+      return ''
+  }
+}
+
+/** True while the window is wider than three quarters of the screen. */
+function useWideWindow(): boolean {
+  const wide = () => window.innerWidth > window.screen.width * 0.75
+  const [isWide, setWide] = useState(wide)
+  useEffect(() => {
+    const onResize = () => setWide(wide())
+    window.addEventListener('resize', onResize)
+    return () => window.removeEventListener('resize', onResize)
+  }, [])
+  return isWide
+}
+
+export function EditorHeader(props: EditorHeaderProps) {
+  const wide = useWideWindow()
+  const text = props.savedNotice ? '✓ Changes saved' : statusText(props.status, props.updatedAt)
+  return (
+    <header className="no-print flex min-h-12 items-center gap-2 border-b border-slate-200 px-3 py-2 dark:border-slate-800" data-testid="editor-header">
+      <button type="button" onClick={props.onBack} className={button}>
+        Back
+      </button>
+      {wide && (
+        <span
+          data-testid="save-status"
+          className={`whitespace-nowrap text-xs ${props.status === 'error' && !props.savedNotice ? 'text-red-600 dark:text-red-400' : 'text-slate-500 dark:text-slate-400'}`}
+        >
+          {text}
+        </span>
+      )}
+      <span className="min-w-0 flex-1 truncate px-2 text-sm font-medium text-slate-700 dark:text-slate-200" data-testid="header-title">
+        {displayTitle(props.title)}
+      </span>
+      {!props.preview && (
+        <button
+          type="button"
+          onClick={props.onToggleWrap}
+          aria-pressed={props.wrap}
+          data-testid="wrap-toggle"
+          title={props.wrap ? 'Lines soft-wrap — click to unwrap (long lines scroll)' : "Lines don't wrap — click to soft-wrap them"}
+          className={`${button} ${props.wrap ? 'bg-slate-100 dark:bg-slate-800' : ''}`}
+        >
+          Wrap
+        </button>
+      )}
+      <button
+        type="button"
+        onClick={props.onTogglePreview}
+        data-testid="preview-toggle"
+        title={tooltip(props.preview ? 'Switch to Edit' : 'Switch to Preview', 'Ctrl+P')}
+        className={button}
+      >
+        {props.preview ? 'Edit' : 'Preview'}
+      </button>
+      {props.autoSave ? (
+        <span className="flex items-center gap-1 whitespace-nowrap text-xs text-slate-500 dark:text-slate-400" title="Changes are saved automatically" data-testid="autosave-on">
+          <span className="inline-block h-2 w-2 rounded-full bg-green-500" />
+          <span className="hidden lg:inline">Auto-save on</span>
+        </span>
+      ) : (
+        <button
+          type="button"
+          onClick={props.onSave}
+          disabled={!props.canSave}
+          data-testid="save-button"
+          title={tooltip('Save note', 'Ctrl+S')}
+          className="rounded-md bg-accent-600 px-3 py-1 text-sm font-medium text-white hover:bg-accent-700 disabled:cursor-not-allowed disabled:opacity-50"
+        >
+          Save
+        </button>
+      )}
+      <button type="button" onClick={props.onExport} className={button} title={tooltip('Export', 'Ctrl+Shift+P')} data-testid="export-button">
+        Export
+      </button>
+      <button
+        type="button"
+        onClick={props.onDelete}
+        data-testid="delete-button"
+        title={props.inNotebook ? 'Delete page' : 'Delete note'}
+        aria-label={props.inNotebook ? 'Delete page' : 'Delete note'}
+        className={`${button} text-red-600 dark:text-red-400`}
+      >
+        <TrashIcon />
+      </button>
+    </header>
+  )
+}

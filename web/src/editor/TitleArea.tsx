@@ -1,0 +1,121 @@
+// The title above the document; for a new loose page also its subject and tags, until the
+// document is first focused.
+
+import { useRef, useState, type KeyboardEvent } from 'react'
+import { cleanTitleInput } from './pageState'
+
+export interface TitleAreaProps {
+  title: string
+  subject: string
+  tags: string[]
+  subjects: string[]
+  /** Show the subject and tag fields too. */
+  fullForm: boolean
+  readOnly: boolean
+  titleRef: React.RefObject<HTMLInputElement>
+  onTitle: (title: string) => void
+  onSubject: (subject: string) => void
+  onTags: (tags: string[]) => void
+  focusDocument: () => void
+}
+
+const field =
+  'w-full bg-transparent outline-none placeholder:text-slate-400 dark:placeholder:text-slate-500'
+
+export function TitleArea(props: TitleAreaProps) {
+  const subjectRef = useRef<HTMLInputElement>(null)
+  const tagRef = useRef<HTMLInputElement>(null)
+  const [tagText, setTagText] = useState('')
+
+  const onTitleKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== 'Enter' || event.nativeEvent.isComposing) return
+    event.preventDefault()
+    if (props.fullForm && !event.shiftKey) subjectRef.current?.focus()
+    else props.focusDocument()
+  }
+
+  const onSubjectKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== 'Enter' || event.nativeEvent.isComposing) return
+    event.preventDefault()
+    if (event.shiftKey) props.focusDocument()
+    else tagRef.current?.focus()
+  }
+
+  const addTag = () => {
+    const tag = tagText.trim().replace(/^[#$]+/, '')
+    if (tag && !props.tags.includes(tag)) props.onTags([...props.tags, tag])
+    setTagText('')
+  }
+
+  const onTagKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.nativeEvent.isComposing) return
+    if (event.key === 'Enter' || event.key === ',') {
+      event.preventDefault()
+      if (event.key === 'Enter' && (event.shiftKey || !tagText.trim())) {
+        addTag()
+        props.focusDocument()
+      } else addTag()
+    } else if (event.key === 'Backspace' && tagText === '' && props.tags.length) {
+      props.onTags(props.tags.slice(0, -1))
+    }
+  }
+
+  return (
+    <div className="mb-4" data-testid="title-area">
+      <input
+        ref={props.titleRef}
+        value={props.title}
+        readOnly={props.readOnly}
+        placeholder="Untitled"
+        aria-label="Title"
+        data-testid="title-input"
+        onChange={(event) => props.onTitle(cleanTitleInput(event.target.value))}
+        onKeyDown={onTitleKey}
+        className={`${field} text-3xl font-bold tracking-tight`}
+      />
+      {props.fullForm && (
+        <div className="mt-3 flex flex-col gap-2 text-sm" data-testid="new-page-form">
+          <input
+            ref={subjectRef}
+            value={props.subject}
+            readOnly={props.readOnly}
+            placeholder="Subject"
+            aria-label="Subject"
+            list="editor-subjects"
+            onChange={(event) => props.onSubject(event.target.value)}
+            onKeyDown={onSubjectKey}
+            className={`${field} border-b border-slate-200 py-1 dark:border-slate-700`}
+          />
+          <datalist id="editor-subjects">
+            {props.subjects.map((s) => (
+              <option key={s} value={s} />
+            ))}
+          </datalist>
+          <div className="flex flex-wrap items-center gap-1.5 border-b border-slate-200 py-1 dark:border-slate-700">
+            {props.tags.map((tag) => (
+              <span key={tag} className="inline-flex items-center gap-1 rounded-full bg-accent-50 px-2 py-0.5 text-xs text-accent-700 dark:bg-slate-800 dark:text-accent-300">
+                #{tag}
+                {!props.readOnly && (
+                  <button type="button" aria-label={`Remove tag ${tag}`} onClick={() => props.onTags(props.tags.filter((t) => t !== tag))}>
+                    ×
+                  </button>
+                )}
+              </span>
+            ))}
+            <input
+              ref={tagRef}
+              value={tagText}
+              readOnly={props.readOnly}
+              placeholder="Add tags"
+              aria-label="Tags"
+              onChange={(event) => setTagText(event.target.value)}
+              onKeyDown={onTagKey}
+              onBlur={addTag}
+              className={`${field} min-w-24 flex-1`}
+            />
+          </div>
+        </div>
+      )}
+    </div>
+  )
+}

@@ -1,0 +1,20 @@
+// Putting the caret back where the page was left, 120 px below the top of the scroll area.
+
+import type { Editor } from '@tiptap/core'
+import { TextSelection } from '@tiptap/pm/state'
+
+const CARET_OFFSET_PX = 120
+
+export function restoreCaret(editor: Editor, scroller: HTMLElement | null, cursor: number, focus: boolean): void {
+  if (cursor <= 0) return
+  const pos = Math.min(cursor, editor.state.doc.content.size)
+  const selection = TextSelection.near(editor.state.doc.resolve(pos))
+  editor.view.dispatch(editor.state.tr.setSelection(selection).setMeta('addToHistory', false))
+  if (focus) editor.view.focus()
+  if (!scroller) return
+  requestAnimationFrame(() => {
+    const coords = editor.view.coordsAtPos(editor.state.selection.from)
+    const top = scroller.getBoundingClientRect().top
+    scroller.scrollTop += coords.top - top - CARET_OFFSET_PX
+  })
+}
