@@ -81,6 +81,10 @@ void LoopbackServer::install_routes() {
 
     // Host and token checks come before any route.
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // Nothing on loopback gains from compression, and the library would brotli-compress
+        // every large reply at its slowest setting (seconds for a long note list). The request
+        // object is the server's own, so dropping the header here is safe.
+        const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
         const std::string host = req.get_header_value("Host");
         const std::string port = std::to_string(port_);
         if (host != "127.0.0.1:" + port && host != "localhost:" + port) {

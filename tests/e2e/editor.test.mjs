@@ -201,12 +201,23 @@ test('a 40,000-character body loads progressively, read-only meanwhile, and is n
   await withPage(browser, 'long-page', async (page) => {
     const track = trackCommands(page)
     await page.goto(server.entryUrl)
+    // Loading may last only a few frames, so the page records what it showed the moment the
+    // notice appeared instead of the test racing to read it.
+    await page.evaluate(() => {
+      const seen = []
+      window.__loadingSeen = seen
+      new MutationObserver(() => {
+        const notice = document.querySelector('[data-testid="loading-notice"]')
+        const editor = document.querySelector('.ProseMirror')
+        if (notice && editor) seen.push({ text: notice.textContent, editable: editor.getAttribute('contenteditable') })
+      }).observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true })
+    })
     await page.getByTestId('note-list').getByText('Long page').click()
-    const notice = page.getByTestId('loading-notice')
-    await notice.waitFor()
-    assert.match(await notice.innerText(), /^Loading the rest of the page… \d+%$/)
-    assert.equal(await body(page).getAttribute('contenteditable'), 'false')
-    await notice.waitFor({ state: 'detached' })
+    await page.waitForFunction(() => window.__loadingSeen.length > 0)
+    const seen = await page.evaluate(() => window.__loadingSeen)
+    assert.match(seen[0].text, /^Loading the rest of the page… \d+%$/)
+    assert.equal(seen[0].editable, 'false')
+    await page.getByTestId('loading-notice').waitFor({ state: 'detached' })
     await page.locator('[data-testid="editor"][data-loaded="true"]').waitFor()
     assert.equal(await body(page).getAttribute('contenteditable'), 'true')
     assert.equal(await body(page).locator('> p', { hasText: 'Paragraph 399 ' }).count(), 1)

@@ -74,5 +74,18 @@ TEST(Transport, RuntimeFileIsPrivateAndRemovedAtExit) {
     EXPECT_FALSE(std::filesystem::exists(runtime_file));
 }
 
+TEST(Transport, RepliesAreNeverCompressed) {
+    ServerProcess server;
+    auto c = server.client();
+    c.set_decompress(false);
+    auto reply = c.Post("/ipc/list_notes",
+                        {{"X-Duzarer-Token", server.token()}, {"Accept-Encoding", "br, gzip, deflate"}}, "{}",
+                        "application/json");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_FALSE(reply->has_header("Content-Encoding"));
+    EXPECT_EQ(reply->body, "[]");
+}
+
 } // namespace
 } // namespace duzarer::testing
