@@ -8,7 +8,8 @@
 namespace {
 
 void print_help() {
-    std::cout << "Duzarer " DUZARER_VERSION " - Personal Knowledge Notes\n\n"
+    std::cout << "Duzarer " DUZARER_VERSION
+                 " - Personal Knowledge Notes\n\n"
                  "Usage:\n"
                  "  duzarer                      open the desktop window\n"
                  "  duzarer serve [--port N] [--open]\n"
@@ -29,10 +30,10 @@ bool parse_port(std::string_view text, int& port) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
-    duzarer::ServeOptions serve;
+    duzarer::RunOptions options;
     bool serve_mode = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -45,19 +46,17 @@ int main(int argc, char** argv) {
         } else if (arg == "serve" && i == 1) {
             serve_mode = true;
         } else if (serve_mode && arg == "--port" && i + 1 < argc) {
-            if (!parse_port(argv[++i], serve.port)) {
+            if (!parse_port(argv[++i], options.port)) {
                 std::cerr << "duzarer: --port needs a number from 1 to 65535.\n";
                 return 2;
             }
         } else if (serve_mode && arg == "--open") {
-            serve.open_browser = true;
+            options.open_browser = true;
         } else {
             std::cerr << "duzarer: unknown argument '" << arg << "'. Try duzarer --help.\n";
             return 2;
         }
     }
-    if (!serve_mode) {
-        std::cerr << "duzarer: the desktop window is not available in this build; serving to a browser instead.\n";
-    }
-    return duzarer::run_serve(serve);
+    options.desktop = !serve_mode;
+    return duzarer::run_app(options);
 }

@@ -3,20 +3,46 @@
 #include <signal.h>
 
 #include <iostream>
+#include <memory>
 
 #include "app/startup.h"
 #include "commands/dispatcher.h"
 #include "server/loopback_server.h"
+#include "shell/gtk_shell.h"
+#include "shell/placement.h"
+#include "shell/stop_signals.h"
 
 namespace duzarer {
+namespace {
 
-int run_serve(const ServeOptions& options) {
-    // Signals are taken by sigwait below, not by whichever thread happens to run.
+// The main window, its layout and showing: the last steps of start-up on the desktop.
+// Runs until the last window is closed, then stops the server.
+void run_windows(GtkShell& shell, const AppState& state, LoopbackServer& server) {
+    shell.create_page_window("main");
+    const bool half = startup_window_is_half(state.settings_file);
+    shell.show_main_window(half);
+    // Commands still running may use the shell until the server has answered them.
+    shell.run([&server] { server.stop(); });
+}
+
+}  // namespace
+
+int run_app(RunOptions options) {
+    if (options.desktop && !GtkShell::init_display()) {
+        std::cerr << "duzarer: no display is available, so Duzarer serves to a browser instead." << std::endl;
+        options.desktop = false;
+    }
+    // Signals are taken by the window loop (desktop) or by sigwait (serve), never by
+    // whichever thread happens to run; until then they wait.
+    std::unique_ptr<StopSignals> window_loop_signals;
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    if (options.desktop)
+        window_loop_signals = std::make_unique<StopSignals>();
+    else
+        pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     StartupResult started;
     try {
@@ -34,7 +60,7 @@ int run_serve(const ServeOptions& options) {
     const AppState& state = *started.state;
     config.asset_scope = [&state] {
         return std::vector<std::filesystem::path>{state.assets_dir(), state.trash_dir / "assets",
-                                                   state.backgrounds_dir()};
+                                                  state.backgrounds_dir()};
     };
     LoopbackServer server(dispatcher, config);
     try {
@@ -43,12 +69,20 @@ int run_serve(const ServeOptions& options) {
         std::cerr << "duzarer: couldn't start the loopback server: " << e.what() << std::endl;
         return 1;
     }
-    std::cout << "Duzarer is ready at " << server.url() << "?token=" << server.token() << std::endl;
 
+    if (options.desktop) {
+        GtkShell shell(server.url(), server.token());
+        services.windows = &shell;
+        window_loop_signals->on_signal([&shell] { shell.close_all_windows(); });
+        run_windows(shell, state, server);
+        return 0;
+    }
+
+    std::cout << "Duzarer is ready at " << server.url() << "?token=" << server.token() << std::endl;
     int received = 0;
     sigwait(&stop_signals, &received);
     server.stop();
     return 0;
 }
 
-} // namespace duzarer
+}  // namespace duzarer

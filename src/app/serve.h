@@ -2,13 +2,15 @@
 
 namespace duzarer {
 
-struct ServeOptions {
-    int port = 0;
+struct RunOptions {
+    bool desktop = true;  // windows of our own; else only the loopback server for a browser
+    int port = 0;         // 0: chosen by the system
     bool open_browser = false;
 };
 
-// Runs the start-up sequence and the loopback server until SIGINT or SIGTERM.
-// Returns the process exit status.
-int run_serve(const ServeOptions& options);
+// Runs the start-up sequence, the loopback server and, on the desktop, the windows,
+// until the last window is closed or SIGINT or SIGTERM arrives. Without a display the
+// desktop falls back to serving a browser, saying so on stderr. Returns the exit status.
+int run_app(RunOptions options);
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -4,7 +4,9 @@
 #include "commands/command_table.h"
 #include "commands/modules.h"
 #include "core/app_error.h"
+#include "notes/note_format.h"
 #include "notes/query.h"
+#include "trash/trash.h"
 
 namespace duzarer {
 
@@ -38,6 +40,25 @@ void register_asset_commands(CommandTable& table) {
                {{"subdir", ArgType::OptionalText}},
                [](CommandContext& context, const Args& args) -> Json {
                    return list_assets(context.state.assets_dir(), args.optional_text("subdir"));
+               }});
+
+    // Deleted assets go to the Recycle Bin, which refuses references outside the assets folder.
+    table.add({"delete_asset",
+               Mode::Blocking,
+               {{"rel", ArgType::Text}},
+               [](CommandContext& context, const Args& args) -> Json {
+                   move_asset_to_trash(context.state.notes_dir, context.state.trash_dir, args.text("rel"),
+                                       now_timestamp());
+                   return nullptr;
+               }});
+
+    table.add({"delete_signature",
+               Mode::Blocking,
+               {{"name", ArgType::Text}},
+               [](CommandContext& context, const Args& args) -> Json {
+                   move_asset_to_trash(context.state.notes_dir, context.state.trash_dir,
+                                       signature_reference(args.text("name")), now_timestamp());
+                   return nullptr;
                }});
 
     table.add({"get_storage_usage", Mode::Async, {}, [](CommandContext& context, const Args&) -> Json {

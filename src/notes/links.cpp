@@ -4,8 +4,12 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_set>
 
 #include "core/app_error.h"
@@ -98,6 +102,32 @@ std::optional<std::string> note_body(const std::string& path, std::initializer_l
     }
 }
 
+// Runs work(i) once for every i below count, on a few threads: reading and parsing
+// thousands of note files is the whole cost of the link queries. The first exception
+// thrown by any work is rethrown here once all threads have stopped.
+template <typename Work>
+void for_each_index_in_parallel(std::size_t count, const Work& work) {
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::atomic<std::size_t> next{0};
+    std::mutex failure_mutex;
+    std::exception_ptr failure;
+    auto run = [&] {
+        try {
+            for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
+        } catch (...) {
+            next = count;  // the others stop at their next item
+            const std::lock_guard lock(failure_mutex);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads && t < count; ++t) helpers.emplace_back(run);
+        run();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 std::vector<std::string> extract_links(std::string_view body, std::string_view own_id) {
@@ -142,30 +172,32 @@ bool links_to(std::string_view body, std::string_view id) {
 }
 
 std::vector<GraphNode> build_link_graph(const std::vector<NoteSummary>& notes) {
-    std::vector<GraphNode> graph;
-    graph.reserve(notes.size());
-    for (const auto& note : notes) {
-        GraphNode node{note, {}, {}};
-        if (note.kind != "folder") {
-            const auto body = note_body(note.path, {kLinkScheme, "](assets/", "src=\"assets/"});
-            if (body) {
-                node.links = extract_links(*body, note.id);
-                node.attachments = extract_attachments(*body);
-            }
-        }
-        graph.push_back(std::move(node));
-    }
+    std::vector<GraphNode> graph(notes.size());
+    for_each_index_in_parallel(notes.size(), [&](std::size_t i) {
+        const NoteSummary& note = notes[i];
+        GraphNode& node = graph[i];
+        node.note = note;
+        if (note.kind == "folder") return;
+        const auto body = note_body(note.path, {kLinkScheme, "](assets/", "src=\"assets/"});
+        if (!body) return;
+        node.links = extract_links(*body, note.id);
+        node.attachments = extract_attachments(*body);
+    });
     return graph;
 }
 
 std::vector<NoteSummary> find_backlinks_in(const std::vector<NoteSummary>& notes, std::string_view id) {
     const std::string needle = std::string(kLinkScheme) + std::string(id);
-    std::vector<NoteSummary> found;
-    for (const auto& note : notes) {
-        if (note.id == id || note.kind == "folder") continue;
+    std::vector<char> links(notes.size(), false);
+    for_each_index_in_parallel(notes.size(), [&](std::size_t i) {
+        const NoteSummary& note = notes[i];
+        if (note.id == id || note.kind == "folder") return;
         const auto body = note_body(note.path, {needle});
-        if (body && links_to(*body, id)) found.push_back(note);
-    }
+        links[i] = body && links_to(*body, id);
+    });
+    std::vector<NoteSummary> found;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        if (links[i]) found.push_back(notes[i]);
     std::stable_sort(found.begin(), found.end(),
                      [](const NoteSummary& a, const NoteSummary& b) { return a.updated_at > b.updated_at; });
     return found;

@@ -61,6 +61,48 @@ TEST(AssetsOverHttp, SaveAssetKeepsEverythingInsideTheAssetsFolder) {
     EXPECT_EQ(bad_bytes.status, 400);
 }
 
+TEST(AssetsOverHttp, DeletedAssetsAndSignaturesGoToTheBinAndHostilePathsAreRefused) {
+    ServerProcess server;
+    const fs::path assets = server.notes_dir() / "assets";
+    ASSERT_EQ(server.call("save_asset", Json{{"data", Json::array({1})}, {"ext", "png"}, {"name", "pic"}}).status, 200);
+    ASSERT_EQ(server
+                  .call("save_asset",
+                        Json{{"data", Json::array({2})}, {"ext", "png"}, {"name", "sig"}, {"subdir", "signatures"}})
+                  .status,
+              200);
+    // Something outside the assets folder that hostile references aim at.
+    write_file_atomically(server.notes_dir() / "keep.md", "keep");
+    write_file_atomically(server.data_dir() / "outside.png", "keep");
+
+    for (const std::string& rel :
+         std::vector<std::string>{"assets/../keep.md", "../outside.png", "/etc/passwd", "notes/assets/pic.png",
+                                  "assets/..\\keep.md", "assets/c:pic.png", std::string("assets/pic.png\0x", 16)}) {
+        const Reply refused = server.call("delete_asset", Json{{"rel", rel}});
+        EXPECT_EQ(refused.status, 400) << rel;
+        EXPECT_EQ(refused.body, "Invalid file path.") << rel;
+    }
+    for (const std::string& name :
+         std::vector<std::string>{"", "../pic.png", "a..png", "x/../../keep.md", "sig.png\n"}) {
+        const Reply refused = server.call("delete_signature", Json{{"name", name}});
+        EXPECT_EQ(refused.body, "invalid signature name") << name;
+    }
+    EXPECT_TRUE(fs::exists(assets / "pic.png"));
+    EXPECT_TRUE(fs::exists(assets / "signatures/sig.png"));
+    EXPECT_TRUE(fs::exists(server.notes_dir() / "keep.md"));
+    EXPECT_TRUE(fs::exists(server.data_dir() / "outside.png"));
+
+    EXPECT_EQ(server.call("delete_asset", Json{{"rel", "assets/pic.png"}}).body, nullptr);
+    EXPECT_EQ(server.call("delete_signature", Json{{"name", "sig.png"}}).body, nullptr);
+    EXPECT_EQ(server.call("delete_asset", Json{{"rel", "assets/never-was.png"}}).status, 200);
+    EXPECT_FALSE(fs::exists(assets / "pic.png"));
+    EXPECT_FALSE(fs::exists(assets / "signatures/sig.png"));
+
+    Json originals = Json::array();
+    for (const auto& entry : server.call("list_trash").body) originals.push_back(entry["original"]);
+    std::sort(originals.begin(), originals.end());
+    EXPECT_EQ(originals, Json::array({"assets/pic.png", "assets/signatures/sig.png"}));
+}
+
 // Writes a note file into the notes folder before the server starts, so that start-up indexes it.
 void write_note(const fs::path& notes_dir, const std::string& id, const std::string& title, const std::string& body,
                 const std::string& kind = "", const std::string& updated_at = "2025-01-01T00:00:00Z") {

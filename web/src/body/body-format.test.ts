@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
+import { Editor } from '@tiptap/core'
 import type { Node as PMNode } from '@tiptap/pm/model'
 import { describe, expect, test } from 'vitest'
-import { bodyToPlainText } from './index'
+import { bodyMarkdown, bodyToPlainText, createBodyExtensions, pastedTextSlice } from './index'
 import { parseBody } from './markdown-reader'
 import { serializeBody } from './markdown-writer'
 import { bodySchema } from './schema'
@@ -255,5 +256,46 @@ describe('clipboard text', () => {
       n.codeBlock.create(null, s.text('let x = 1')),
     )
     expect(bodyToPlainText(copied)).toBe('\t\t**b** u code\n\nhttps://a.org me@x.org\n[site](https://b.org) 2*3\nquoted\nlet x = 1')
+  })
+})
+
+describe('pasted plain text', () => {
+  test('a line is inserted inline, with its Markdown read', () => {
+    const element = document.createElement('div')
+    const editor = new Editor({ element, extensions: createBodyExtensions({ trailingParagraph: true }), content: parseBody('Say: !').toJSON() })
+    // Nodes must come from the editor's own schema.
+    editor.view.dispatch(editor.state.tr.replace(5, 5, pastedTextSlice('hello **world**', editor.schema)))
+    expect(bodyMarkdown(editor)).toBe('Say:hello **world** !')
+    editor.destroy()
+  })
+
+  test('several blocks stay blocks', () => {
+    const slice = pastedTextSlice('a\n\n- b\n- c')
+    expect(slice.content.childCount).toBe(2)
+    expect(slice.content.child(1).type.name).toBe('bulletList')
+    expect([slice.openStart, slice.openEnd]).toEqual([1, 3])
+  })
+})
+
+describe('in the editor', () => {
+  test('charts, diagrams and media show as labelled boxes, and the body is written unchanged', () => {
+    const markdown =
+      '<div data-chart="pie" data-title="Costs" data-values="{&quot;labels&quot;:[&quot;a&quot;],&quot;series&quot;:[{&quot;name&quot;:&quot;s&quot;,&quot;values&quot;:[1]}]}" class="chart-node-html">\n</div>\n\n' +
+      '```diagram\n{"v":2,"width":600,"height":420,"grid":true,"nodes":[\n],"edges":[\n]}\n```\n\n' +
+      '<div data-media="video" data-src="assets/clip.mp4" class="media-node-html">\n</div>'
+    const element = document.createElement('div')
+    const editor = new Editor({
+      element,
+      extensions: createBodyExtensions({ trailingParagraph: true }),
+      content: parseBody(markdown).toJSON(),
+    })
+    const boxes = Array.from(element.querySelectorAll('.body-block-box')).map((box) => box.textContent)
+    expect(boxes).toEqual(['Chart (pie): Costs', 'Empty diagram', 'Video: clip.mp4'])
+    expect(bodyMarkdown(editor)).toBe(markdown)
+    editor.commands.insertContentAt(editor.state.doc.content.size, { type: 'paragraph', content: [{ type: 'text', text: 'end' }] })
+    expect(editor.state.doc.lastChild?.childCount).toBe(0)
+    // The empty paragraph that ended the page now stands between a block and text.
+    expect(bodyMarkdown(editor)).toBe(`${markdown}\n\n<p></p>\n\nend`)
+    editor.destroy()
   })
 })

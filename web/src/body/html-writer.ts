@@ -103,7 +103,18 @@ function inlineToHtmlFromNodes(nodes: PMNode[]): string {
 }
 
 /** The opening and closing tags of a mark's element. */
+const markTagCache = new WeakMap<Mark, [string, string]>()
+
 export function markTags(mark: Mark): [string, string] {
+  let tags = markTagCache.get(mark)
+  if (!tags) {
+    tags = renderMarkTags(mark)
+    markTagCache.set(mark, tags)
+  }
+  return tags
+}
+
+function renderMarkTags(mark: Mark): [string, string] {
   const toDOM = mark.type.spec.toDOM
   if (!toDOM) return ['', '']
   const marker = '\u0000'

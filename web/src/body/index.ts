@@ -1,10 +1,10 @@
 // The note body format: one document model and one Markdown dialect shared by
 // the editor, the importers, the exports and the tests.
 
-import type { Node as PMNode, Schema, Slice } from '@tiptap/pm/model'
+import { Fragment, Slice, type Node as PMNode, type Schema } from '@tiptap/pm/model'
 import { parseBody } from './markdown-reader'
 import { serializeBody, writePlainText } from './markdown-writer'
-import { bodySchema } from './schema'
+import { bodySchema, endsWithEmptyParagraph } from './schema'
 
 export { createBodyExtensions, bodySchema, endsWithEmptyParagraph, MAX_INDENT, SHAPE_VARIANTS } from './schema'
 export type { BodyExtensionOptions, ShapeVariant } from './schema'
@@ -40,4 +40,20 @@ export function bodyToPlainText(source: DocSource | Slice, schema: Schema = body
     return writePlainText(doc)
   }
   return writePlainText(docOf(source))
+}
+
+/**
+ * Pasted plain text, read as Markdown (pass the editor's schema): a slice open on both sides, so a
+ * single line joins the text around the caret and several blocks merge with
+ * the blocks they land between.
+ */
+export function pastedTextSlice(text: string, schema: Schema = bodySchema()): Slice {
+  const doc = parseBody(text, schema)
+  const blocks: PMNode[] = []
+  doc.forEach((block) => {
+    blocks.push(block)
+  })
+  // The empty paragraph that ends every page is the page's, not the pasted text's.
+  if (blocks.length > 1 && endsWithEmptyParagraph(doc)) blocks.pop()
+  return Slice.maxOpen(Fragment.from(blocks))
 }

@@ -4,11 +4,21 @@
 // runs: tags the document model does not know are dropped, and addresses are
 // checked before they are kept.
 
-import { DOMParser as PMDOMParser, Mark, type MarkType, type Node as PMNode, type Schema } from '@tiptap/pm/model'
+import { Fragment, DOMParser as PMDOMParser, Mark, type MarkType, type Node as PMNode, type Schema } from '@tiptap/pm/model'
 import MarkdownIt from 'markdown-it'
 import type { Token } from 'markdown-it'
 import { parseDiagram } from './diagram-data'
-import { bodySchema, clampIndent, endsWithEmptyParagraph, imageAttrsFromHtml, MAX_INDENT } from './schema'
+import { writesTight } from './markdown-writer'
+import {
+  bodySchema,
+  chartAttrsFromHtml,
+  clampIndent,
+  endsWithEmptyParagraph,
+  imageAttrsFromHtml,
+  MAX_INDENT,
+  mediaAttrsFromHtml,
+  shapeAttrsFromHtml,
+} from './schema'
 import { isSafeHref, isSafeSource } from './urls'
 
 let markdownIt: MarkdownIt | null = null
@@ -44,17 +54,33 @@ interface Tag {
   attrs: Map<string, string>
 }
 
-const TAG = /^<(\/?)([a-zA-Z][a-zA-Z0-9-]*)([^>]*?)(\/?)>$/s
+const TAG = /^<(\/?)([a-zA-Z][a-zA-Z0-9-]*)([^>]*)>$/
 const ATTRIBUTE = /([^\s"'>/=]+)(?:\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))?/g
+const tagCache = new Map<string, Tag | null>()
 
+/** An inline HTML tag, read once per distinct text (the same few tags recur through a body). */
 function readTag(html: string): Tag | null {
+  let tag = tagCache.get(html)
+  if (tag === undefined) {
+    tag = parseTag(html)
+    if (tagCache.size > 2000) tagCache.clear()
+    tagCache.set(html, tag)
+  }
+  return tag
+}
+
+function parseTag(html: string): Tag | null {
   const match = TAG.exec(html.trim())
   if (!match) return null
+  let rest = match[3]
+  const selfClosing = rest.endsWith('/')
+  if (selfClosing) rest = rest.slice(0, -1)
   const attrs = new Map<string, string>()
-  for (const a of match[3].matchAll(ATTRIBUTE)) {
+  ATTRIBUTE.lastIndex = 0
+  for (let a = ATTRIBUTE.exec(rest); a; a = ATTRIBUTE.exec(rest)) {
     attrs.set(a[1].toLowerCase(), decodeEntities(a[2] ?? a[3] ?? a[4] ?? ''))
   }
-  return { name: match[2].toLowerCase(), closing: match[1] === '/', selfClosing: match[4] === '/', attrs }
+  return { name: match[2].toLowerCase(), closing: match[1] === '/', selfClosing, attrs }
 }
 
 const VOID_TAGS = new Set(['br', 'img', 'hr', 'input', 'wbr', 'col', 'area', 'source', 'track', 'meta', 'link', 'base', 'embed', 'param'])
@@ -62,10 +88,14 @@ const VOID_TAGS = new Set(['br', 'img', 'hr', 'input', 'wbr', 'col', 'area', 'so
 const SKIPPED_TAGS = new Set(['script', 'style', 'title', 'noscript', 'template', 'iframe', 'object', 'textarea', 'select', 'svg', 'math', 'head'])
 const SAFE_COLOR = /^[#a-zA-Z0-9(),.%\s/-]{1,64}$/
 
-function styleValue(style: string | undefined, property: string): string | null {
+const STYLE_PROPERTIES: Record<string, RegExp> = {
+  color: /(?:^|;)\s*color\s*:\s*([^;]+)/i,
+  'background-color': /(?:^|;)\s*background-color\s*:\s*([^;]+)/i,
+}
+
+function styleValue(style: string | undefined, property: 'color' | 'background-color'): string | null {
   if (!style) return null
-  const match = new RegExp(`(?:^|;)\\s*${property}\\s*:\\s*([^;]+)`, 'i').exec(style)
-  const value = match?.[1].trim()
+  const value = STYLE_PROPERTIES[property].exec(style)?.[1].trim()
   return value && SAFE_COLOR.test(value) ? value : null
 }
 
@@ -93,8 +123,34 @@ class InlineReader {
     return this.pieces
   }
 
+  /**
+   * Inline HTML as the editor writes it (tags and text, no newlines, only
+   * the character references it uses). Null when it holds anything else,
+   * which is then left to the DOM.
+   */
+  readHtml(html: string): PMNode[] | null {
+    if (html.includes('\n')) return null
+    for (const part of html.match(/<[^>]*>|[^<]+/g) ?? []) {
+      if (part.startsWith('<')) {
+        if (!readTag(part)) return null
+        this.htmlTag(part)
+      } else {
+        const text = decodeEntities(part)
+        if (text.includes('&')) return null
+        this.text(text)
+      }
+    }
+    this.flush()
+    if (this.pieces.length > 1 || this.frames.length) return null
+    const piece = this.pieces[0] ?? []
+    return Array.isArray(piece) ? piece : null
+  }
+
+  /** Frames whose content is not text of the note (scripts, a variable's own label). */
+  private skipped = 0
+
   private get skipping(): boolean {
-    return this.frames.some((f) => f.skip || f.variable !== undefined)
+    return this.skipped > 0
   }
 
   private recomputeMarks(): void {
@@ -105,6 +161,7 @@ class InlineReader {
 
   private push(frame: Frame): void {
     this.frames.push(frame)
+    if (frame.skip || frame.variable !== undefined) this.skipped++
     if (frame.mark) this.recomputeMarks()
   }
 
@@ -113,8 +170,10 @@ class InlineReader {
     for (let i = this.frames.length - 1; i >= 0; i--) {
       if (this.frames[i].tag !== tag) continue
       const frame = this.frames[i]
+      for (let j = i; j < this.frames.length; j++) if (this.frames[j].skip || this.frames[j].variable !== undefined) this.skipped--
+      const hadMarks = this.frames.slice(i).some((f) => f.mark)
       this.frames.length = i
-      this.recomputeMarks()
+      if (hadMarks) this.recomputeMarks()
       return frame
     }
     return null
@@ -307,11 +366,36 @@ function closing(tokens: Token[], start: number): number {
   return tokens.length - 1
 }
 
+/** A node of `type` with this content, completed where the schema asks for more. */
 function fill(type: PMNode['type'], attrs: Record<string, unknown> | null, content: PMNode[]): PMNode {
-  return type.createAndFill(attrs, content) ?? type.create(attrs, type.schema.nodes.paragraph.create())
+  const fragment = Fragment.from(content)
+  if (content.length && type.validContent(fragment)) return type.create(attrs, fragment)
+  return type.createAndFill(attrs, fragment) ?? type.create(attrs, type.schema.nodes.paragraph.create())
 }
 
 const TASK_PREFIX = /^\[( |x|X)\](?:[ \t]+|$)/
+
+/**
+ * Whether a list counts as tight: as it was read, except that a single item
+ * of one block reads the same either way, and a list the writer cannot keep
+ * tight is loose.
+ */
+function canonicalTight(readTight: boolean, items: readonly PMNode[]): boolean {
+  const single = items.length === 1 && items[0].childCount === 1
+  return (readTight || single) && writesTight(items)
+}
+
+/** A task's text starts after the spaces that follow its box. */
+function withoutLeadingSpace(block: PMNode): PMNode {
+  const first = block.firstChild
+  if (block.type.name !== 'paragraph' || !first?.isText || !/^[ \t]/.test(first.text ?? '')) return block
+  const rest = (first.text ?? '').replace(/^[ \t]+/, '')
+  const children: PMNode[] = rest ? [block.type.schema.text(rest, first.marks)] : []
+  block.forEach((child, _offset, index) => {
+    if (index > 0) children.push(child)
+  })
+  return block.type.create(block.attrs, children)
+}
 
 class BlockReader {
   constructor(
@@ -401,13 +485,16 @@ class BlockReader {
         if (tokens[j].type === 'paragraph_open' && tokens[j].level === tokens[i].level + 1 && !tokens[j].hidden) tight = false
       }
       const task = ordered ? null : this.taskMarker(tokens, i)
-      items.push({ task: !!task, checked: task === 'checked', content: this.blocks(tokens, i + 1, close) })
+      const content = this.blocks(tokens, i + 1, close)
+      if (task && content[0]) content[0] = withoutLeadingSpace(content[0])
+      items.push({ task: !!task, checked: task === 'checked', content })
       i = close
     }
     if (ordered) {
       const startNumber = Number(open.attrGet('start') ?? 1)
       const listItems = items.map((item) => fill(s.nodes.listItem, null, item.content))
-      return [s.nodes.orderedList.create({ start: Number.isFinite(startNumber) ? startNumber : 1, tight }, listItems)]
+      const attrs = { start: Number.isFinite(startNumber) ? startNumber : 1, tight: canonicalTight(tight, listItems) }
+      return [s.nodes.orderedList.create(attrs, listItems)]
     }
     // Task items and plain items each make lists of their own.
     const lists: PMNode[] = []
@@ -418,7 +505,8 @@ class BlockReader {
         const item = items[i]
         run.push(task ? fill(s.nodes.taskItem, { checked: item.checked }, item.content) : fill(s.nodes.listItem, null, item.content))
       }
-      lists.push((task ? s.nodes.taskList : s.nodes.bulletList).create({ tight }, run))
+      // A list is tight only in the form the writer can keep tight.
+      lists.push((task ? s.nodes.taskList : s.nodes.bulletList).create({ tight: canonicalTight(tight, run) }, run))
     }
     return lists
   }
@@ -457,6 +545,8 @@ class BlockReader {
   private html(html: string): PMNode[] {
     const trimmed = html.trim()
     if (trimmed === '<p></p>') return [this.schema.nodes.paragraph.create()]
+    const quick = this.editorBlock(trimmed)
+    if (quick) return quick
     const body = inertBody(trimmed)
     cleanWhitespace(body)
     if (!body.hasChildNodes()) return []
@@ -479,7 +569,45 @@ class BlockReader {
     flush()
     return nodes
   }
+
+  /**
+   * The blocks the editor itself writes as HTML (charts, media, shapes) are
+   * read without a DOM; anything unexpected in them goes the DOM's way.
+   */
+  private editorBlock(html: string): PMNode[] | null {
+    const match = EDITOR_DIV.exec(html)
+    if (!match) return null
+    const tag = readTag(`<div${match[1]}>`)
+    const inner = match[2]
+    if (!tag) return null
+    const get = (name: string) => tag.attrs.get(name) ?? null
+    const s = this.schema
+    if (!inner.trim()) {
+      if (tag.attrs.has('data-chart')) return [s.nodes.chart.create(chartAttrsFromHtml(get))]
+      if (tag.attrs.has('data-diagram')) return [s.nodes.diagram.create({ data: parseDiagram(get('data-diagram') ?? '') })]
+      if (tag.attrs.has('data-media')) {
+        const attrs = mediaAttrsFromHtml(get)
+        return attrs ? [s.nodes.media.create(attrs)] : []
+      }
+      return null
+    }
+    if (!tag.attrs.has('data-shape')) return null
+    const paragraphs: PMNode[] = []
+    let rest = inner.trim()
+    while (rest) {
+      const p = SHAPE_PARAGRAPH.exec(rest)
+      if (!p) return null
+      const content = new InlineReader(s).readHtml(p[1])
+      if (!content) return null
+      paragraphs.push(s.nodes.paragraph.create(null, content))
+      rest = rest.slice(p[0].length)
+    }
+    return [fill(s.nodes.shape, shapeAttrsFromHtml(get), paragraphs)]
+  }
 }
+
+const EDITOR_DIV = /^<div(\s[^>]*)?>((?:(?!<\/?div\b)[\s\S])*)<\/div>$/
+const SHAPE_PARAGRAPH = /^<p>((?:(?!<\/?p\b)[^\n])*)<\/p>/
 
 // ---- the inert DOM for HTML blocks ---------------------------------------------------
 
@@ -591,6 +719,8 @@ function readIndent(node: PMNode): PMNode {
   const first = node.firstChild
   if (node.type.name !== 'paragraph' || !first?.isText) return node
   const text = first.text ?? ''
+  const lead = text.charCodeAt(0)
+  if (lead !== 0x2003 && lead !== 0xa0 && lead !== 0x20) return node
   let units = 0
   let end = 0
   INDENT_UNIT.lastIndex = 0

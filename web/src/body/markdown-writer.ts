@@ -48,6 +48,12 @@ function isPunct(code: number): boolean {
   return mdUtils.isMdAsciiPunct(code) || mdUtils.isPunctChar(String.fromCharCode(code))
 }
 
+/** Characters that may need a backslash or a reference anywhere, and those only at a line start. */
+/** An underscore between two of these can never open or close emphasis. */
+const ALNUM = /[\p{L}\p{N}]/u
+const NEEDS_ESCAPE = /[`*\\~[\]_|&<>:]/
+const LINE_START = /^\s*[-+#\d]/
+
 export class BodyWriterState extends SerializerState {
   /** Clipboard text: no escapes, marks without delimiters except bold, italic and strike. */
   plain = false
@@ -58,10 +64,13 @@ export class BodyWriterState extends SerializerState {
 
   override esc(str: string, startOfLine = false): string {
     if (this.plain) return str
+    if (!NEEDS_ESCAPE.test(str) && !(startOfLine && LINE_START.test(str))) return str
     str = str.replace(/[`*\\~[\]_|]/g, (m, i: number) =>
-      m === '_' && i > 0 && i + 1 < str.length && /\w/.test(str[i - 1]) && /\w/.test(str[i + 1]) ? m : `\\${m}`,
+      m === '_' && i > 0 && i + 1 < str.length && ALNUM.test(str[i - 1]) && ALNUM.test(str[i + 1]) ? m : `\\${m}`,
     )
     str = str.replace(/&(?=#?[a-zA-Z0-9]+;)/g, '\\&').replace(/</g, '&lt;').replace(/>/g, '&gt;')
+    // Text that reads like a web or mail address would come back as a link.
+    if (str.includes(':')) str = str.replace(/:\/\//g, ':\\//').replace(/(mailto):/gi, '$1\\:')
     return startOfLine ? escapeLineStart(str) : str
   }
 
@@ -77,6 +86,22 @@ export class BodyWriterState extends SerializerState {
     sub.inPipeTable = this.inPipeTable
     sub.renderInline(node)
     return sub.out
+  }
+
+  /** An HTML block was just written: it runs to the next blank line, so one must follow. */
+  htmlBlockOpen = false
+
+  override flushClose(size = 2): void {
+    if (this.closed && this.htmlBlockOpen) size = Math.max(size, 2)
+    if (this.closed) this.htmlBlockOpen = false
+    super.flushClose(size)
+  }
+
+  /** Writes an HTML block that the next block keeps a blank line away from. */
+  writeHtml(html: string, node: PMNode): void {
+    this.text(html, false)
+    this.closeBlock(node)
+    this.htmlBlockOpen = true
   }
 
   pushMarkForm(name: string, html: boolean): void {
@@ -112,22 +137,24 @@ export function escapeLineStart(line: string): string {
  * of "=" gets a backslash so it never underlines the line above.
  */
 export function protectLines(text: string): string {
+  if (!text.includes('\n') && !/^[\s=]|\s$/.test(text)) return text
   return text
     .split('\n')
     .map((line, i) => {
       // Lines after a hard break start a line of their own.
       if (i > 0) line = escapeLineStart(line)
       if (/^=+ *$/.test(line)) line = `\\${line}`
-      if (line === ' ' || line === '\t') return ref(line)
-      if (line.startsWith(' ') || line.startsWith('\t')) line = ref(line[0]) + line.slice(1)
-      if (line.endsWith(' ') || line.endsWith('\t')) line = line.slice(0, -1) + ref(line[line.length - 1])
+      if (line.length === 1 && /\s/.test(line)) return ref(line)
+      if (/^\s/.test(line)) line = ref(line[0]) + line.slice(1)
+      if (/\s$/.test(line)) line = line.slice(0, -1) + ref(line[line.length - 1])
       return line
     })
     .join('\n')
 }
 
+/** Whitespace at a line's edge, which Markdown readers trim, as a character reference. */
 function ref(ch: string): string {
-  return ch === '\t' ? '&#9;' : '&#32;'
+  return `&#${ch.charCodeAt(0)};`
 }
 
 function writeTextBlock(state: BodyWriterState, node: PMNode, prefix = ''): void {
@@ -220,6 +247,28 @@ function writeList(
 
 const BULLET_FAMILY = ['bulletList', 'taskList']
 
+/**
+ * Whether a list with these items can be written tight (and so read back
+ * tight): no item holds anything after its first block but nested lists of
+ * alternating kinds, none of them an HTML block, and no numbered list starting
+ * past 1 follows a paragraph.
+ */
+export function writesTight(items: readonly PMNode[]): boolean {
+  return items.every((item) => {
+    for (let i = 1; i < item.childCount; i++) {
+      const child = item.child(i)
+      const prev = item.child(i - 1)
+      if (!child.type.name.endsWith('List') || prev.type === child.type) return false
+      if (child.type.name === 'taskList' && taskListNeedsHtml(child)) return false
+      if (child.type.name === 'orderedList' && child.attrs.start !== 1 && prev.type.name === 'paragraph') return false
+      if (i === 1 && isEmptyParagraph(prev) && item.type.name === 'listItem') return false
+      // An empty first item cannot follow a line of text directly.
+      if (isEmptyParagraph(child.firstChild?.firstChild) && prev.type.name === 'paragraph') return false
+    }
+    return true
+  })
+}
+
 function bulletMarker(node: PMNode, parent: PMNode, index: number): string {
   // Two bullet lists in a row would read as one list; the second switches marker.
   return adjacentListsBefore(node, parent, index, BULLET_FAMILY) % 2 ? '*' : '-'
@@ -234,8 +283,7 @@ function taskListNeedsHtml(node: PMNode): boolean {
 }
 
 function writeHtmlBlock(state: BodyWriterState, node: PMNode): void {
-  state.text(htmlBlock(node), false)
-  state.closeBlock(node)
+  state.writeHtml(htmlBlock(node), node)
 }
 
 function isPipeTable(table: PMNode): boolean {
@@ -291,6 +339,12 @@ export function imageGeometry(attrs: Record<string, unknown>): string {
 
 const nodeWriters: Record<string, NodeWriter> = {
   paragraph(state, node) {
+    // An empty paragraph inside a block would leave no trace in Markdown.
+    if (node.childCount === 0 && !state.plain) {
+      state.write()
+      state.writeHtml('<p></p>', node)
+      return
+    }
     writeTextBlock(state, node)
     state.closeBlock(node)
   },
@@ -321,6 +375,20 @@ const nodeWriters: Record<string, NodeWriter> = {
     })
   },
   listItem(state, node) {
+    // An item that starts with a list, quote or code has an empty first
+    // paragraph in the document; in Markdown that block follows the marker.
+    const first = node.firstChild
+    const second = node.childCount > 1 ? node.child(1) : null
+    if (node.childCount === 1 && isEmptyParagraph(first)) {
+      // An empty item is its marker alone.
+      state.write()
+      state.closeBlock(first!)
+      return
+    }
+    if (first && second && isEmptyParagraph(first) && !['paragraph', 'heading'].includes(second.type.name)) {
+      for (let i = 1; i < node.childCount; i++) state.render(node.child(i), node, i)
+      return
+    }
     state.renderContent(node)
   },
   taskList(state, node, parent, index) {
@@ -332,7 +400,15 @@ const nodeWriters: Record<string, NodeWriter> = {
     writeList(state, node, '  ', () => `${marker} `)
   },
   taskItem(state, node) {
-    state.write(node.attrs.checked ? '[x] ' : '[ ] ')
+    const box = node.attrs.checked ? '[x]' : '[ ]'
+    if (isEmptyParagraph(node.firstChild)) {
+      // An empty task is its box alone.
+      state.write(box)
+      state.closeBlock(node.firstChild!)
+      for (let i = 1; i < node.childCount; i++) state.render(node.child(i), node, i)
+      return
+    }
+    state.write(`${box} `)
     state.renderContent(node)
   },
   codeBlock(state, node) {
@@ -418,16 +494,17 @@ const nodeWriters: Record<string, NodeWriter> = {
     writeHtmlBlock(state, node)
   },
   hardBreak(state, node, parent, index) {
-    // Nothing when only further breaks follow; a break that starts a line is
-    // an element, since an empty line would end the block.
     let textFollows = false
     for (let i = index + 1; i < parent.childCount; i++) if (parent.child(i).type !== node.type) textFollows = true
-    if (!textFollows) return
-        if (state.plain || (index > 0 && parent.child(index - 1).type !== node.type)) {
-      state.out += '\n'
-    } else {
-      state.out += '<br>'
+    if (state.plain) {
+      if (textFollows) state.out += '\n'
+      return
     }
+    // A newline where a line of text follows; an element where a newline
+    // would end the block (in a heading, at its end, before another newline).
+    const afterText = index > 0 && parent.child(index - 1).type !== node.type
+    if (textFollows && afterText && parent.type.name !== 'heading') state.out += '\n'
+    else state.out += '<br>'
   },
   text(state, node) {
     state.text(node.text ?? '', !state.inAutolink)
@@ -471,6 +548,13 @@ function markEnd(parent: PMNode, index: number, mark: Mark): number {
   return end
 }
 
+/** Whether the mark carries on after the line breaks that follow `end` (the writer then keeps spaces inside it). */
+function markAheadPastBreaks(parent: PMNode, end: number, mark: Mark): boolean {
+  let i = end
+  while (i < parent.childCount && parent.child(i).type.name === 'hardBreak') i++
+  return i > end && i < parent.childCount && markIndex(parent.child(i).marks, mark) >= 0
+}
+
 /** Whether a neighbouring mark may write the same delimiter character right beside this one. */
 function mayJoin(other: Mark | undefined, delimiter: string, state: BodyWriterState, decided: boolean): boolean {
   if (!other || DELIMITERS[other.type.name]?.[0] !== delimiter[0]) return false
@@ -508,12 +592,14 @@ function delimitersFit(state: BodyWriterState, parent: PMNode, index: number, ma
   const position = markIndex(lastNode.marks, mark)
   const innerAtEnd = lastNode.marks[position + 1]
   if (mayJoin(innerAtEnd, delimiter, state, false)) return false
-  const trail = lastNode.isText ? (lastNode.text ?? '').replace(/\s+$/, '') : ''
+  // Trailing spaces stay inside when the mark goes on after a line break.
+  const expels = !markAheadPastBreaks(parent, end, mark)
+  const trail = lastNode.isText ? (expels ? (lastNode.text ?? '').replace(/\s+$/, '') : (lastNode.text ?? '')) : ''
   const last = innerAtEnd ? PUNCT : lastNode.isText ? (trail ? trail.charCodeAt(trail.length - 1) : SPACE) : PUNCT
 
   let after = SPACE
   const nextNode = end < parent.childCount ? parent.child(end) : null
-  if (nextNode && !(lastNode.isText && /\s$/.test(lastNode.text ?? ''))) {
+  if (nextNode && !(expels && lastNode.isText && /\s$/.test(lastNode.text ?? ''))) {
     const kept = keptMarks(lastNode.marks, nextNode.marks)
     const outerClosing = position - 1 >= kept ? lastNode.marks[position - 1] : undefined
     const opening = nextNode.marks[kept]

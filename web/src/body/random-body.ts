@@ -6,6 +6,7 @@
 import { Mark as PMMark, type Mark, type Node as PMNode, type Schema } from '@tiptap/pm/model'
 import { CHART_KINDS } from './chart-data'
 import { normalizeDiagram, SHAPE_SIZES } from './diagram-data'
+import { writesTight } from './markdown-writer'
 import { bodySchema, SHAPE_VARIANTS } from './schema'
 
 /** A small, fast, seeded generator (mulberry32). */
@@ -245,7 +246,7 @@ export class BodyGenerator {
     const s = this.schema
     const items: PMNode[] = []
     const task = type === 'taskList'
-    const headingFirst = task && this.rng.chance(0.15)
+    const headingFirst = task && this.rng.chance(this.profile === 'prose' ? 0.03 : 0.15)
     const count = this.rng.int(1, 3)
     if (headingFirst) this.inHtml++
     for (let i = 0; i < count; i++) {
@@ -258,7 +259,7 @@ export class BodyGenerator {
       items.push(task ? s.nodes.taskItem.create({ checked: this.rng.chance(0.5) }, content) : s.nodes.listItem.create(null, content))
     }
     if (headingFirst) this.inHtml--
-    const attrs: Record<string, unknown> = { tight: readsTight(items) }
+    const attrs: Record<string, unknown> = { tight: writesTight(items) }
     if (type === 'orderedList') attrs.start = this.rng.chance(0.3) ? this.rng.int(0, 120) : 1
     return s.nodes[type].create(attrs, items)
   }
@@ -267,7 +268,7 @@ export class BodyGenerator {
     const s = this.schema
     const rows = this.rng.int(1, 3)
     const cols = this.rng.int(1, 3)
-    const complex = this.rng.chance(0.4)
+    const complex = this.rng.chance(this.profile === 'prose' ? 0.15 : 0.4)
     const merge = complex && cols >= 2 && this.rng.chance(0.5)
     const out: PMNode[] = []
     if (complex) this.inHtml++
@@ -357,24 +358,4 @@ function dropLeadingSpace(nodes: PMNode[], schema: Schema): PMNode[] {
   const text = (first.text ?? '').replace(/^[ \t]+/, '')
   if (text === '') return nodes.length > 1 ? dropLeadingSpace(nodes.slice(1), schema) : [schema.text('x')]
   return [schema.text(text, first.marks), ...nodes.slice(1)]
-}
-
-/**
- * A list reads back tight when no item holds anything but its first block and
- * nested lists (of alternating kinds), and no numbered list that starts past 1
- * follows a paragraph.
- */
-export function readsTight(items: PMNode[]): boolean {
-  return items.every((item) => {
-    for (let i = 1; i < item.childCount; i++) {
-      const child = item.child(i)
-      if (!child.type.name.endsWith('List')) return false
-      // A task list starting with a heading is an HTML block, which needs blank lines around it.
-      if (child.type.name === 'taskList' && child.content.content.some((t) => t.firstChild?.type.name === 'heading')) return false
-      const prev = item.child(i - 1)
-      if (prev.type === child.type) return false
-      if (child.type.name === 'orderedList' && child.attrs.start !== 1 && prev.type.name === 'paragraph') return false
-    }
-    return true
-  })
 }

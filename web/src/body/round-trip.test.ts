@@ -2,7 +2,7 @@
 import { describe, expect, test } from 'vitest'
 import { parseBody } from './markdown-reader'
 import { serializeBody } from './markdown-writer'
-import { BodyGenerator } from './random-body'
+import { BodyGenerator, Random } from './random-body'
 
 const CORPUS = 1500
 
@@ -31,6 +31,54 @@ describe('round trip over a generated corpus', () => {
         failures.push(`seed ${seed}: ${firstDifference(doc.toJSON(), back.toJSON())}\n${markdown}`)
       } else if (serializeBody(back) !== markdown) {
         failures.push(`seed ${seed}: the second write differs`)
+      }
+    }
+    expect(failures).toEqual([])
+  }, 120_000)
+})
+
+/** Markdown as people and other programs write it: random lines of block and inline syntax. */
+const LINE_STARTS = ['', '', '', '# ', '### ', '- ', '* ', '+ ', '1. ', '3) ', '> ', '>> ', '  ', '    ', '- [ ] ', '- [x] ', '|', '\t']
+const FRAGMENTS = [
+  'word', 'two words', '*em*', '**strong**', '***both***', '_under_', '__dunder__', '~~gone~~', '`code`', '``a`b``',
+  '[link](https://a.org)', '[note](duzarer://n1)', '<https://b.org>', 'https://c.org/x', '![pic](assets/p.png "120|15")',
+  '<u>u</u>', '<mark>m</mark>', '<span style="color: #dc2626">red</span>', '<b>bold tag</b>', '<br>', '&amp;', '&emsp;',
+  '&#32;', '\\*', '<', '>', '&', '|', ' | ', '\\', '😀', '日本', 'a_b', '  ', '*', '**', '~', '[', ']', '(', ')', '=',
+  '<div data-shape="pill"><p>in a shape</p></div>', '<p></p>', '<!-- note -->', '<script>x()</script>',
+]
+const WHOLE_LINES = ['', '', '---', '***', '===', '```', '```js', '~~~', '| a | b |', '| --- | --- |', '<table><tr><td>x</td></tr></table>']
+
+function randomMarkdown(rng: Random): string {
+  const lines: string[] = []
+  const count = rng.int(1, 14)
+  for (let i = 0; i < count; i++) {
+    if (rng.chance(0.2)) {
+      lines.push(rng.pick(WHOLE_LINES))
+      continue
+    }
+    let line = rng.pick(LINE_STARTS)
+    const parts = rng.int(1, 4)
+    for (let j = 0; j < parts; j++) line += (j && rng.chance(0.6) ? ' ' : '') + rng.pick(FRAGMENTS)
+    lines.push(line)
+  }
+  return lines.join('\n')
+}
+
+const FOREIGN = 1500
+
+describe('Markdown written elsewhere', () => {
+  test(`is stable after one pass for ${FOREIGN} seeded texts`, () => {
+    const rng = new Random(99)
+    const failures: string[] = []
+    for (let i = 0; i < FOREIGN && failures.length < 3; i++) {
+      const source = randomMarkdown(rng)
+      const first = parseBody(source)
+      const written = serializeBody(first)
+      const again = parseBody(written)
+      if (!again.eq(first)) {
+        failures.push(`text ${i}: ${firstDifference(first.toJSON(), again.toJSON())}\n--- source ---\n${source}\n--- written ---\n${written}`)
+      } else if (serializeBody(again) !== written) {
+        failures.push(`text ${i}: the second write differs\n${source}`)
       }
     }
     expect(failures).toEqual([])

@@ -1,7 +1,16 @@
 // The document model of a note body: TipTap's starter nodes and marks, lists,
 // tables, code with highlighting, and the editor's own nodes and marks.
 
-import { Extension, getSchema, isValidCSSStyleValue, Mark, mergeAttributes, Node, type Extensions } from '@tiptap/core'
+import {
+  Extension,
+  getSchema,
+  isValidCSSStyleValue,
+  Mark,
+  mergeAttributes,
+  Node,
+  type Extensions,
+  type NodeViewRenderer,
+} from '@tiptap/core'
 import { CodeBlockLowlight } from '@tiptap/extension-code-block-lowlight'
 import { Highlight } from '@tiptap/extension-highlight'
 import { ListItem, TaskItem, TaskList } from '@tiptap/extension-list'
@@ -128,7 +137,7 @@ const BodyHighlight = Highlight.extend({
  * offsets from data attributes. Null when its source may not be shown (data:
  * addresses are taken from Markdown only).
  */
-export function imageAttrsFromHtml(get: (name: string) => string | null): Record<string, unknown> | null {
+export function imageAttrsFromHtml(get: AttrReader): Record<string, unknown> | null {
   const src = get('src') ?? ''
   if (!isSafeSource(src, false)) return null
   const style = get('style') ?? ''
@@ -145,6 +154,58 @@ export function imageAttrsFromHtml(get: (name: string) => string | null): Record
     dx: roundedNumber(get('data-dx'), 0),
     dy: roundedNumber(get('data-dy'), 0),
     refW: Math.max(roundedNumber(get('data-ref-w'), 0), 0),
+  }
+}
+
+type AttrReader = (name: string) => string | null
+
+/**
+ * Until charts, diagrams and media are drawn, the editor shows each as a
+ * labelled box; their stored form (renderHTML) is unchanged.
+ */
+function labelledBox(kind: string, label: (node: PMNode) => string): NodeViewRenderer {
+  return ({ node }) => {
+    const dom = document.createElement('div')
+    dom.className = `body-block-box body-block-${kind}`
+    dom.contentEditable = 'false'
+    dom.textContent = label(node)
+    return {
+      dom,
+      update: (next) => {
+        if (next.type !== node.type) return false
+        dom.textContent = label(next)
+        return true
+      },
+    }
+  }
+}
+
+function fileName(path: string): string {
+  return path.split(/[\\/]/).pop() || path
+}
+
+/** A video or audio block; null when its address may not be loaded. */
+export function mediaAttrsFromHtml(get: AttrReader): Record<string, unknown> | null {
+  const src = get('data-src') ?? ''
+  if (!isSafeSource(src, false)) return null
+  return { kind: get('data-media') === 'audio' ? 'audio' : 'video', src }
+}
+
+export function shapeAttrsFromHtml(get: AttrReader): Record<string, unknown> {
+  const variant = get('data-shape') as ShapeVariant
+  return {
+    variant: SHAPE_VARIANTS.includes(variant) ? variant : 'rectangle',
+    dx: Math.round(roundedNumber(get('data-dx'), 0)),
+    dy: Math.round(roundedNumber(get('data-dy'), 0)),
+  }
+}
+
+export function chartAttrsFromHtml(get: AttrReader): Record<string, unknown> {
+  return {
+    kind: normalizeChartKind(get('data-chart')),
+    title: get('data-title') ?? '',
+    source: normalizeChartSource(get('data-source')),
+    data: parseChartValues(get('data-values')),
   }
 }
 
@@ -203,16 +264,15 @@ export const Media = Node.create({
     return [
       {
         tag: 'div[data-media]',
-        getAttrs: (el) => {
-          const src = el.getAttribute('data-src') ?? ''
-          if (!isSafeSource(src, false)) return false
-          return { kind: el.getAttribute('data-media') === 'audio' ? 'audio' : 'video', src }
-        },
+        getAttrs: (el) => mediaAttrsFromHtml((name) => el.getAttribute(name)) ?? false,
       },
     ]
   },
   renderHTML({ node }) {
     return ['div', { 'data-media': node.attrs.kind, 'data-src': node.attrs.src, class: 'media-node-html' }]
+  },
+  addNodeView() {
+    return labelledBox('media', (node) => `${node.attrs.kind === 'audio' ? 'Audio' : 'Video'}: ${fileName(node.attrs.src)}`)
   },
 })
 
@@ -232,14 +292,7 @@ export const Shape = Node.create({
     return [
       {
         tag: 'div[data-shape]',
-        getAttrs: (el) => {
-          const variant = el.getAttribute('data-shape') as ShapeVariant
-          return {
-            variant: SHAPE_VARIANTS.includes(variant) ? variant : 'rectangle',
-            dx: Math.round(roundedNumber(el.getAttribute('data-dx'), 0)),
-            dy: Math.round(roundedNumber(el.getAttribute('data-dy'), 0)),
-          }
-        },
+        getAttrs: (el) => shapeAttrsFromHtml((name) => el.getAttribute(name)),
       },
     ]
   },
@@ -272,12 +325,7 @@ export const Chart = Node.create({
     return [
       {
         tag: 'div[data-chart]',
-        getAttrs: (el) => ({
-          kind: normalizeChartKind(el.getAttribute('data-chart')),
-          title: el.getAttribute('data-title') ?? '',
-          source: normalizeChartSource(el.getAttribute('data-source')),
-          data: parseChartValues(el.getAttribute('data-values')),
-        }),
+        getAttrs: (el) => chartAttrsFromHtml((name) => el.getAttribute(name)),
       },
     ]
   },
@@ -289,6 +337,9 @@ export const Chart = Node.create({
     attrs['data-values'] = JSON.stringify(data)
     attrs.class = 'chart-node-html'
     return ['div', attrs]
+  },
+  addNodeView() {
+    return labelledBox('chart', (node) => `Chart (${node.attrs.kind})${node.attrs.title ? `: ${node.attrs.title}` : ''}`)
   },
 })
 
@@ -316,6 +367,12 @@ export const Diagram = Node.create({
   },
   renderHTML({ node }) {
     return ['div', { 'data-diagram': JSON.stringify(normalizeDiagram(node.attrs.data)), class: 'diagram-node-html' }]
+  },
+  addNodeView() {
+    return labelledBox('diagram', (node) => {
+      const shapes = Array.isArray(node.attrs.data?.nodes) ? node.attrs.data.nodes.length : 0
+      return shapes ? `Diagram: ${shapes} shape${shapes === 1 ? '' : 's'}` : 'Empty diagram'
+    })
   },
 })
 
