@@ -1,6 +1,7 @@
 #include "ocr/text_recognition.h"
 
 #include <leptonica/allheaders.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -27,7 +28,8 @@ struct TextDeleter {
     void operator()(char* text) const { delete[] text; }
 };
 
-// Leptonica reports every unreadable input on stderr; the caller gets our own sentence.
+// Leptonica reports every unreadable input on stderr, where the user never looks; the
+// caller gets our own sentence.
 void quiet_leptonica() {
     static std::once_flag once;
     std::call_once(once, [] { setMsgSeverity(L_SEVERITY_NONE); });
@@ -38,6 +40,10 @@ void quiet_leptonica() {
 tesseract::TessBaseAPI& engine_of_this_thread() {
     thread_local std::unique_ptr<tesseract::TessBaseAPI> engine;
     if (!engine) {
+        // The recogniser runs on the calling thread alone (the setting is per thread): its
+        // OpenMP teams would spin on cores that other calls and the rest of the application
+        // need, and on a busy machine a page took five times longer with them.
+        omp_set_max_active_levels(0);
         auto fresh = std::make_unique<tesseract::TessBaseAPI>();
         // Tesseract's own diagnostics ("Estimating resolution…") are not the user's concern.
         fresh->SetVariable("debug_file", "/dev/null");
@@ -84,53 +90,94 @@ bool is_blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
 
-// A run of words on one text line, growing word by word.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int height() const { return bottom - top; }
+};
+
+// Words on one line of the page, in reading order, and the box around them.
 struct Segment {
     std::string text;
-    int left = 0, top = 0, right = 0, bottom = 0;
+    Box box;
 
-    void add(const std::string& word, int l, int t, int r, int b) {
+    void add(const std::string& words, const Box& more) {
         if (text.empty()) {
-            left = l, top = t, right = r, bottom = b;
+            box = more;
         } else {
             text += ' ';
-            left = std::min(left, l), top = std::min(top, t), right = std::max(right, r), bottom = std::max(bottom, b);
+            box = {std::min(box.left, more.left), std::min(box.top, more.top), std::max(box.right, more.right),
+                   std::max(box.bottom, more.bottom)};
         }
-        text += word;
-    }
-    TextLine line() const {
-        return {text, static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
-                static_cast<float>(bottom - top)};
+        text += words;
     }
 };
 
-// Words far apart on one text line (table cells, columns only a few lines long) are
-// separate lines for the reader, so a gap wider than three line heights splits a line.
-constexpr int kSplittingGapInLineHeights = 3;
+// Words further apart than three line heights are separate lines for the reader (table
+// cells, short columns); nearer ones belong together even when the recogniser put them in
+// different blocks (a column of list numbers beside the items).
+constexpr int kSeparateGapInLineHeights = 3;
 
-std::vector<TextLine> collect_lines(tesseract::TessBaseAPI& engine) {
-    std::vector<TextLine> lines;
+// The recogniser's text lines, split where words stand far apart.
+std::vector<Segment> recognised_segments(tesseract::TessBaseAPI& engine) {
+    std::vector<Segment> segments;
     const std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
-    if (!it || it->Empty(tesseract::RIL_WORD)) return lines;
+    if (!it || it->Empty(tesseract::RIL_WORD)) return segments;
     Segment segment;
     int line_height = 0;
     const auto finish = [&] {
-        if (!segment.text.empty()) lines.push_back(segment.line());
+        if (!segment.text.empty()) segments.push_back(std::move(segment));
         segment = Segment{};
     };
     do {
         if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
             finish();
-            int l = 0, t = 0, r = 0, b = 0;
-            line_height = it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b) ? b - t : 0;
+            Box line;
+            line_height = it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom)
+                              ? line.height()
+                              : 0;
         }
-        const std::unique_ptr<char, TextDeleter> raw(it->GetUTF8Text(tesseract::RIL_WORD));
-        int l = 0, t = 0, r = 0, b = 0;
-        if (!raw || is_blank(raw.get()) || !it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) continue;
-        if (!segment.text.empty() && l - segment.right > kSplittingGapInLineHeights * line_height) finish();
-        segment.add(raw.get(), l, t, r, b);
+        const std::unique_ptr<char, TextDeleter> word(it->GetUTF8Text(tesseract::RIL_WORD));
+        Box box;
+        if (!word || is_blank(word.get()) ||
+            !it->BoundingBox(tesseract::RIL_WORD, &box.left, &box.top, &box.right, &box.bottom))
+            continue;
+        if (!segment.text.empty() && box.left - segment.box.right > kSeparateGapInLineHeights * line_height) finish();
+        segment.add(word.get(), box);
     } while (it->Next(tesseract::RIL_WORD));
     finish();
+    return segments;
+}
+
+bool same_row(const Box& a, const Box& b) {
+    const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return overlap * 2 >= std::min(a.height(), b.height());
+}
+
+// Joins segments that continue one another on the same row, left to right.
+std::vector<Segment> join_rows(std::vector<Segment> segments) {
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const Segment& a, const Segment& b) { return a.box.left < b.box.left; });
+    std::vector<Segment> rows;
+    for (auto& segment : segments) {
+        const auto continued = std::find_if(rows.begin(), rows.end(), [&](const Segment& row) {
+            const int gap = segment.box.left - row.box.right;
+            const int height = std::max(row.box.height(), segment.box.height());
+            return same_row(row.box, segment.box) && gap >= 0 && gap <= kSeparateGapInLineHeights * height;
+        });
+        if (continued != rows.end())
+            continued->add(segment.text, segment.box);
+        else
+            rows.push_back(std::move(segment));
+    }
+    return rows;
+}
+
+std::vector<TextLine> collect_lines(tesseract::TessBaseAPI& engine) {
+    std::vector<TextLine> lines;
+    for (const auto& row : join_rows(recognised_segments(engine))) {
+        lines.push_back({row.text, static_cast<float>(row.box.left), static_cast<float>(row.box.top),
+                         static_cast<float>(row.box.right - row.box.left), static_cast<float>(row.box.height())});
+    }
     return lines;
 }
 

@@ -179,6 +179,12 @@ std::optional<XWindowInfo> window_with_role(const XDisplay& x, const std::string
     return std::nullopt;
 }
 
+// Below the menu bar the window shows text and pictures, not one or two flat colours
+// (antialiased text alone brings dozens).
+bool shows_a_page(const XDisplay& x, const XWindowInfo& window) {
+    return x.colours_in(window.x, window.y + 40, window.width, window.height - 40) > 8;
+}
+
 std::string pdf_text(const std::filesystem::path& pdf) {
     std::string text;
     const std::string command = "pdftotext -q '" + pdf.string() + "' -";
@@ -212,10 +218,8 @@ TEST(DesktopWindows, OpenShowThePageExportPdfAndCloseCleanly) {
     std::optional<XWindowInfo> main;
     ASSERT_TRUE(eventually([&] { return (main = window_with_role(x, "main")).has_value(); }))
         << "no main window; stderr: " << app.stderr_text();
-    ASSERT_TRUE(eventually([&] {
-        main = window_with_role(x, "main");
-        return main && x.colours_in(main->x, main->y + 40, main->width, main->height - 40) > 1;
-    })) << "the page never painted";
+    ASSERT_TRUE(eventually([&] { return (main = window_with_role(x, "main")) && shows_a_page(x, *main); }))
+        << "the page never painted";
     const auto shown_after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - app.started());
     std::cout << "[ figures  ] start to page shown: " << shown_after.count() << " ms\n";
 
@@ -281,6 +285,8 @@ TEST(DesktopWindows, OpenShowThePageExportPdfAndCloseCleanly) {
         },
         30s));
 
+    EXPECT_TRUE(eventually([&] { return (other = window_with_role(x, other->role)) && shows_a_page(x, *other); }))
+        << "the second window never painted its page";
     x.save_screenshot(output_dir() / "desktop-two-windows.png");
     std::cout << "[ figures  ] memory with two windows (all processes): " << app.resident_kib_with_children() / 1024
               << " MiB resident\n";

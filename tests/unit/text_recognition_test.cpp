@@ -131,6 +131,15 @@ TEST(TextRecognition, LongColumnsReadAsBlocksStillComeOutByPosition) {
     EXPECT_EQ(texts(recognise_text(render_png(1100, 380, labels))), names);
 }
 
+TEST(TextRecognition, ListNumbersReadAsAColumnOfTheirOwnStayWithTheirItems) {
+    std::vector<std::string> items;
+    std::vector<Label> labels;
+    for (int row = 0; row < 10; ++row)
+        items.push_back("Step " + std::to_string(row + 1) + ": the figures were sent to the board on Tuesday.");
+    for (int row = 0; row < 10; ++row) labels.push_back({items[row].c_str(), 40, 30 + row * 38});
+    EXPECT_EQ(texts(recognise_text(render_png(900, 440, labels))), items);
+}
+
 TEST(TextRecognition, AnImageWithoutTextGivesNoLines) { EXPECT_TRUE(recognise_text(render_png(400, 300, {})).empty()); }
 
 TEST(TextRecognition, RefusesWhatIsNotAnImage) {

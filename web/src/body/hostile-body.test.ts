@@ -90,3 +90,28 @@ describe('a body carrying scripts and event handlers', () => {
     assertInert(sanitizeBodyHtml(new MarkdownIt({ html: true, linkify: true, breaks: true }).render(HOSTILE)))
   })
 })
+
+describe('malformed and extreme bodies', () => {
+  const cases: { name: string; markdown: string; keeps: string }[] = [
+    { name: 'HTML nested a thousand deep', markdown: `${'<div>'.repeat(1000)}deep text${'</div>'.repeat(1000)}`, keeps: 'deep text' },
+    { name: 'two thousand nested spans', markdown: `a ${'<span style="color: red">'.repeat(2000)}inner${'</span>'.repeat(2000)}`, keeps: 'inner' },
+    { name: 'quotes nested four hundred deep', markdown: `${'>'.repeat(400)} quoted`, keeps: 'quoted' },
+    { name: 'long runs of delimiters', markdown: `${'*'.repeat(5000)}a${'_'.repeat(5000)}`, keeps: 'a' },
+    { name: 'unclosed tags and fences', markdown: '<div data-shape="pill"><p>open\n\n```js\nlet x', keeps: 'let x' },
+    { name: 'control characters and lone surrogates', markdown: 'a\u0000b\ud800c\u202e', keeps: 'b' },
+    {
+      name: 'HTML blocks left open one after another',
+      markdown: '<table><tr><td>open cell\n\n<div data-shape="pill"><p>shape</p>\n\n<ul><li>open item\n\nlast',
+      keeps: 'open cellshapeopen itemlast',
+    },
+    { name: 'template elements in a body', markdown: '<template><p>hidden</p>\n\n</template> text\n\nafter', keeps: 'after' },
+    { name: 'a diagram fence that is not JSON', markdown: '```diagram\n[[[[\n```\n\nafter', keeps: 'after' },
+  ]
+
+  test.each(cases)('$name: read without failing, text kept, stable when written again', ({ markdown, keeps }) => {
+    const doc = parseBody(markdown)
+    expect(doc.textContent).toContain(keeps)
+    const written = serializeBody(doc)
+    expect(serializeBody(parseBody(written))).toBe(written)
+  })
+})

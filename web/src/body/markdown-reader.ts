@@ -26,6 +26,8 @@ let markdownIt: MarkdownIt | null = null
 function reader(): MarkdownIt {
   if (markdownIt) return markdownIt
   const md = new MarkdownIt({ html: true, linkify: true, breaks: true, langPrefix: 'language-' })
+  // markdown-it drops blocks nested deeper than maxNesting (100); pages nest far less than this.
+  ;(md.options as typeof md.options & { maxNesting: number }).maxNesting = 500
   // Only addresses with a scheme become links; "example.com" stays text.
   md.linkify.set({ fuzzyLink: false, fuzzyEmail: false, fuzzyIP: false })
   // Keep link targets exactly as written; they are checked when read.
@@ -104,6 +106,8 @@ function styleValue(style: string | undefined, property: 'color' | 'background-c
 interface Frame {
   tag: string
   mark: Mark | null
+  /** The marks in force before this frame opened. */
+  before?: readonly Mark[]
   skip?: boolean
   variable?: string
 }
@@ -153,16 +157,11 @@ class InlineReader {
     return this.skipped > 0
   }
 
-  private recomputeMarks(): void {
-    let set: readonly Mark[] = Mark.none
-    for (const frame of this.frames) if (frame.mark) set = frame.mark.addToSet(set)
-    this.marks = set
-  }
-
   private push(frame: Frame): void {
+    frame.before = this.marks
     this.frames.push(frame)
     if (frame.skip || frame.variable !== undefined) this.skipped++
-    if (frame.mark) this.recomputeMarks()
+    if (frame.mark) this.marks = frame.mark.addToSet(this.marks)
   }
 
   /** Closes the innermost frame of `tag` and everything opened inside it. */
@@ -171,9 +170,8 @@ class InlineReader {
       if (this.frames[i].tag !== tag) continue
       const frame = this.frames[i]
       for (let j = i; j < this.frames.length; j++) if (this.frames[j].skip || this.frames[j].variable !== undefined) this.skipped--
-      const hadMarks = this.frames.slice(i).some((f) => f.mark)
       this.frames.length = i
-      if (hadMarks) this.recomputeMarks()
+      this.marks = frame.before ?? Mark.none
       return frame
     }
     return null
@@ -398,10 +396,43 @@ function withoutLeadingSpace(block: PMNode): PMNode {
 }
 
 class BlockReader {
+  /** Raw HTML blocks already read, by their token. */
+  private readonly prepared = new Map<Token, PMNode[]>()
+
   constructor(
     private readonly schema: Schema,
     private readonly domParser: PMDOMParser,
   ) {}
+
+  /**
+   * Reads every raw HTML block of the body up front: those the editor writes
+   * itself without a DOM, the others through one inert parse for all of them
+   * (each in a template element of its own, so none can spill into the next).
+   */
+  prepareHtml(tokens: Token[]): void {
+    const pending: Token[] = []
+    for (const token of tokens) {
+      if (token.type !== 'html_block') continue
+      const html = token.content.trim()
+      const quick = this.quickHtml(html)
+      if (quick) this.prepared.set(token, quick)
+      else if (!/<\/?template/i.test(html)) pending.push(token)
+    }
+    if (!pending.length) return
+    const fragments = inertFragments(pending.map((token) => token.content.trim()))
+    pending.forEach((token, i) => this.prepared.set(token, this.domBlocks(fragments[i])))
+  }
+
+  /** HTML read without a DOM: an empty paragraph, the editor's own blocks, or text nested too deep. */
+  private quickHtml(html: string): PMNode[] | null {
+    if (html === '<p></p>') return [this.schema.nodes.paragraph.create()]
+    if (htmlDepth(html) > MAX_HTML_DEPTH) {
+      // HTML nested deeper than any page needs keeps only its text.
+      const text = decodeEntities(html.replace(/<[^>]*>/g, ' ')).replace(/\s+/g, ' ').trim()
+      return text ? [this.schema.nodes.paragraph.create(null, this.schema.text(text))] : []
+    }
+    return this.editorBlock(html)
+  }
 
   blocks(tokens: Token[], start: number, end: number): PMNode[] {
     const out: PMNode[] = []
@@ -448,7 +479,7 @@ class BlockReader {
           out.push(s.nodes.horizontalRule.create())
           break
         case 'html_block':
-          out.push(...this.html(token.content))
+          out.push(...this.html(token))
           break
         default:
           break
@@ -542,17 +573,19 @@ class BlockReader {
   }
 
   /** A raw HTML block, read through an inert DOM by the schema's parse rules. */
-  private html(html: string): PMNode[] {
-    const trimmed = html.trim()
-    if (trimmed === '<p></p>') return [this.schema.nodes.paragraph.create()]
-    const quick = this.editorBlock(trimmed)
-    if (quick) return quick
-    const body = inertBody(trimmed)
-    cleanWhitespace(body)
-    if (!body.hasChildNodes()) return []
+  private html(token: Token): PMNode[] {
+    const prepared = this.prepared.get(token)
+    if (prepared) return prepared
+    const html = token.content.trim()
+    return this.quickHtml(html) ?? this.domBlocks(inertBody(html))
+  }
+
+  private domBlocks(root: ParentNode & Node): PMNode[] {
+    cleanWhitespace(root)
+    if (!root.hasChildNodes()) return []
     // Read as a slice, so an element the schema refuses leaves nothing behind;
     // loose inline content becomes a paragraph.
-    const slice = this.domParser.parseSlice(body, { preserveWhitespace: 'full' })
+    const slice = this.domParser.parseSlice(root, { preserveWhitespace: 'full' })
     const nodes: PMNode[] = []
     let inline: PMNode[] = []
     const flush = () => {
@@ -609,6 +642,19 @@ class BlockReader {
 const EDITOR_DIV = /^<div(\s[^>]*)?>((?:(?!<\/?div\b)[\s\S])*)<\/div>$/
 const SHAPE_PARAGRAPH = /^<p>((?:(?!<\/?p\b)[^\n])*)<\/p>/
 
+const MAX_HTML_DEPTH = 200
+
+/** How deeply the elements of an HTML text nest. */
+function htmlDepth(html: string): number {
+  let depth = 0
+  let deepest = 0
+  for (const match of html.matchAll(/<(\/?)([a-zA-Z][a-zA-Z0-9-]*)[^>]*?(\/?)>/g)) {
+    if (match[1]) depth = Math.max(depth - 1, 0)
+    else if (!match[3] && !VOID_TAGS.has(match[2].toLowerCase())) deepest = Math.max(deepest, ++depth)
+  }
+  return deepest
+}
+
 // ---- the inert DOM for HTML blocks ---------------------------------------------------
 
 let inertDocument: Document | null = null
@@ -625,12 +671,18 @@ function inertBody(html: string): HTMLElement {
   return body
 }
 
+/** Several HTML texts parsed at once, each into a fragment of its own. */
+function inertFragments(htmls: string[]): DocumentFragment[] {
+  const body = inertBody(htmls.map((html) => `<template>${html}</template>`).join(''))
+  return Array.from(body.children, (template) => (template as HTMLTemplateElement).content)
+}
+
 const BLOCK_TAGS = new Set([
   'P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'UL', 'OL', 'LI', 'BLOCKQUOTE', 'PRE', 'TABLE', 'THEAD', 'TBODY',
   'TFOOT', 'TR', 'TD', 'TH', 'DIV', 'HR', 'IMG', 'COLGROUP', 'COL', 'LABEL',
 ])
 /** Elements that hold only blocks, so whitespace between their children means nothing. */
-const BLOCK_CONTAINERS = new Set(['BODY', 'UL', 'OL', 'BLOCKQUOTE', 'TABLE', 'THEAD', 'TBODY', 'TFOOT', 'TR', 'COLGROUP', 'DIV'])
+const BLOCK_CONTAINERS = new Set(['#document-fragment', 'BODY', 'UL', 'OL', 'BLOCKQUOTE', 'TABLE', 'THEAD', 'TBODY', 'TFOOT', 'TR', 'COLGROUP', 'DIV'])
 
 function insidePre(node: Node): boolean {
   for (let p = node.parentNode; p; p = p.parentNode) if (p.nodeName === 'PRE') return true
@@ -641,8 +693,8 @@ function insidePre(node: Node): boolean {
  * Newlines outside code are layout of the HTML text, not content: those next
  * to a tag go, others become spaces; whitespace between blocks goes too.
  */
-function cleanWhitespace(root: Element): void {
-  const walker = root.ownerDocument.createTreeWalker(root, 4 /* NodeFilter.SHOW_TEXT */)
+function cleanWhitespace(root: ParentNode & Node): void {
+  const walker = (root.ownerDocument ?? document).createTreeWalker(root, 4 /* NodeFilter.SHOW_TEXT */)
   const texts: Text[] = []
   for (let n = walker.nextNode(); n; n = walker.nextNode()) texts.push(n as Text)
   for (const text of texts) {
@@ -657,7 +709,7 @@ function cleanWhitespace(root: Element): void {
       continue
     }
     if (/^[ \t]+$/.test(value)) {
-      const parent = text.parentElement
+      const parent = text.parentNode
       const prev = text.previousSibling
       const next = text.nextSibling
       const besideBlock = (prev && BLOCK_TAGS.has(prev.nodeName)) || (next && BLOCK_TAGS.has(next.nodeName))
@@ -746,7 +798,9 @@ function readIndent(node: PMNode): PMNode {
 /** The document of a note body. Always ends with an empty paragraph. */
 export function parseBody(markdown: string, schema: Schema = bodySchema()): PMNode {
   const tokens = reader().parse(markdown, {})
-  const blocks = new BlockReader(schema, PMDOMParser.fromSchema(schema)).blocks(tokens, 0, tokens.length)
+  const blockReader = new BlockReader(schema, PMDOMParser.fromSchema(schema))
+  blockReader.prepareHtml(tokens)
+  const blocks = blockReader.blocks(tokens, 0, tokens.length)
   const top = splitLines(restoreEmptyParagraphs(blocks, schema)).map(readIndent)
   let doc = schema.topNodeType.createAndFill(null, top) ?? schema.topNodeType.create(null, top)
   if (!endsWithEmptyParagraph(doc)) doc = doc.copy(doc.content.addToEnd(schema.nodes.paragraph.create()))

@@ -4,8 +4,8 @@ import { backend } from './backend'
 import { BACKGROUNDS_CHANGED_EVENT, backgroundVersion } from './backgrounds'
 import type { BackgroundSlot } from './types'
 
-/** The slot's image behind a screen, scaled to cover, under a veil; nothing when there is none. */
-export function BackgroundLayer({ slot }: { slot: BackgroundSlot }) {
+/** The URL of the slot's image (with its change counter), or null; asks again when a background changes. */
+export function useBackgroundUrl(slot: BackgroundSlot): string | null {
   const [url, setUrl] = useState<string | null>(null)
 
   useEffect(() => {
@@ -28,6 +28,12 @@ export function BackgroundLayer({ slot }: { slot: BackgroundSlot }) {
     }
   }, [slot])
 
+  return url
+}
+
+/** The slot's image behind a screen, scaled to cover, under a veil; nothing when there is none. */
+export function BackgroundLayer({ slot }: { slot: BackgroundSlot }) {
+  const url = useBackgroundUrl(slot)
   if (!url) return null
   return (
     <div aria-hidden className="no-print pointer-events-none fixed inset-0 -z-10" data-testid={`background-${slot}`}>
