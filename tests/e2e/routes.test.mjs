@@ -39,10 +39,10 @@ test('Ctrl+N in notebooks mode asks for a new notebook; Escape cancels', async (
     await page.keyboard.press('Control+KeyN')
     const dialog = page.getByRole('dialog', { name: 'New notebook' })
     await dialog.waitFor()
-    await dialog.getByText('Enter to confirm · Esc to cancel').waitFor()
+    await dialog.getByText('Enter to continue · Esc to cancel').waitFor()
     // The field has the focus: typing goes into it, not to the screen behind.
     await page.keyboard.type('Physics')
-    assert.equal(await dialog.getByRole('textbox').inputValue(), 'Physics')
+    assert.equal(await dialog.getByRole('textbox', { name: 'Name' }).inputValue(), 'Physics')
     await page.keyboard.press('Escape')
     await dialog.waitFor({ state: 'detached' })
     assert.equal(await page.getByTestId('editor').count(), 0)
