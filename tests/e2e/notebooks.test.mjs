@@ -66,7 +66,8 @@ test('Ctrl+N in notebooks mode creates the notebook named in the dialog and star
   await withPage(browser, 'new-notebook', async (page) => {
     await page.addInitScript(() => window.localStorage.setItem('vederuzo:homeFolders', 'on'))
     await page.goto(server.entryUrl)
-    await page.getByRole('heading', { name: 'Duzarer' }).waitFor()
+    // Notebooks mode titles the home screen "Kelnotebook".
+    await page.getByRole('heading', { name: 'Kelnotebook' }).waitFor()
     await page.keyboard.press('Control+KeyN')
     await page.getByRole('dialog', { name: 'New notebook' }).waitFor()
     await page.keyboard.type('Geology')

@@ -35,7 +35,8 @@ test('Ctrl+N in notebooks mode asks for a new notebook; Escape cancels', async (
   await withPage(browser, 'ctrl-n-notebooks', async (page) => {
     await page.addInitScript(() => window.localStorage.setItem('vederuzo:homeFolders', 'on'))
     await page.goto(server.entryUrl)
-    await page.getByRole('heading', { name: 'Duzarer' }).waitFor()
+    // Notebooks mode titles the home screen "Kelnotebook".
+    await page.getByRole('heading', { name: 'Kelnotebook' }).waitFor()
     await page.keyboard.press('Control+KeyN')
     const dialog = page.getByRole('dialog', { name: 'New notebook' })
     await dialog.waitFor()
