@@ -5,8 +5,11 @@
 #include <iostream>
 #include <memory>
 
+#include "app/data_dirs.h"
+#include "app/platform_services.h"
 #include "app/startup.h"
 #include "commands/dispatcher.h"
+#include "prefs/preferences.h"
 #include "server/loopback_server.h"
 #include "shell/gtk_shell.h"
 #include "shell/placement.h"
@@ -52,12 +55,15 @@ int run_app(RunOptions options) {
         return 1;
     }
 
+    const PlatformServices platform(home_dir().value_or(started.app_data_dir));
     Services services;
+    platform.fill(services);
     Dispatcher dispatcher(build_command_table(), *started.state, services);
     ServerConfig config;
     config.port = options.port;
     config.runtime_file = started.app_data_dir / "server.json";
     const AppState& state = *started.state;
+    config.prefs_script = [&state] { return prefs_script(state.settings_file); };
     config.asset_scope = [&state] {
         return std::vector<std::filesystem::path>{state.assets_dir(), state.trash_dir / "assets",
                                                   state.backgrounds_dir()};

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/data_dirs.h"
+#include "app/migrations.h"
 #include "core/app_error.h"
 #include "notes/index.h"
 #include "trash/trash.h"
@@ -30,16 +31,19 @@ void create_folder(const std::filesystem::path& folder) {
 
 } // namespace
 
-StartupResult run_startup(std::ostream& out, std::ostream& /*err*/) {
+StartupResult run_startup(std::ostream& out, std::ostream& err) {
     StartupResult result;
     result.app_data_dir = required_step("Couldn't resolve the application-data folder", [] { return resolve_app_data_dir(); });
     required_step("Couldn't create the application-data folder", [&] { create_folder(result.app_data_dir); });
+    run_carry_over_step(result.app_data_dir, out, err);
 
     result.data_dir = resolve_data_dir();
     required_step("Couldn't create the data folder", [&] { create_folder(result.data_dir); });
+    run_move_to_documents_step(result.app_data_dir, result.data_dir, out, err);
 
     const auto notes_dir = result.data_dir / "notes";
     required_step("Couldn't create the notes folder", [&] { create_folder(notes_dir); });
+    run_legacy_notes_step(result.app_data_dir, notes_dir, out, err);
 
     auto db = required_step("Couldn't open the index", [&] { return open_index(result.app_data_dir / "index.sqlite"); });
     const auto count = required_step("Couldn't rebuild the index", [&] { return rebuild_index(db, notes_dir); });

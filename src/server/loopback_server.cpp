@@ -174,7 +174,11 @@ void LoopbackServer::install_routes() {
         // The entry page gets the preferences, the token and the window label before
         // the page's own scripts run.
         const std::string nonce = random_hex(16);
-        const std::string prefs = config_.prefs_script ? config_.prefs_script() : "window.__DUZARER_PREFS__ = null;";
+        // A preference value holding "</script>" must not end the element early; "<" only
+        // occurs inside the script's JSON strings, where \u003c means the same.
+        std::string prefs;
+        for (const char c : config_.prefs_script ? config_.prefs_script() : "window.__DUZARER_PREFS__ = null;")
+            prefs += c == '<' ? std::string("\\u003c") : std::string(1, c);
         const std::string script = "<script nonce=\"" + nonce + "\">" + prefs +
                                    "window.__DUZARER_TOKEN__ = " + js_string(token_) +
                                    ";window.__DUZARER_WINDOW__ = window.__DUZARER_WINDOW__ || \"main\";</script>";

@@ -1,6 +1,8 @@
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react'
 import { HomeScreen } from '../home/HomeScreen'
 import { NotebookDialog, saveNotebook } from '../home/NotebookDialog'
+import { openRecycleBin } from '../settings/recycleBinEntry'
+import { RecycleBinHost } from '../settings/RecycleBinHost'
 import { backend } from './backend'
 import { BackgroundLayer } from './BackgroundLayer'
 import { DialogHost } from './DialogHost'
@@ -71,6 +73,9 @@ export function AppShell() {
         event.preventDefault()
         if (current.name === 'home' && getHomeFolders()) newNotebook()
         else startPage(null)
+      } else if (key === 'backspace' && event.shiftKey) {
+        event.preventDefault()
+        openRecycleBin()
       } else if (event.key === '/') {
         event.preventDefault()
         setShortcutsOpen((openNow) => !openNow)
@@ -115,6 +120,7 @@ export function AppShell() {
       {shortcutsOpen && <ShortcutsDialog onClose={() => setShortcutsOpen(false)} />}
       <ZoomIndicator />
       <ImportNotices />
+      <RecycleBinHost />
       <DialogHost />
     </>
   )
