@@ -48,9 +48,9 @@ for (const theme of ['light', 'dark']) {
     mkdirSync(artifactsDir, { recursive: true })
     for (const c of cases) {
       await withPage(browser, `home-${c.name}-${theme}`, async (page) => {
-        await page.addInitScript((entries) => {
-          for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v)
-        }, { ...c.prefs, 'vederuzo:themeMode': theme })
+        // The settings file holds exactly this case's preferences; the page applies them at start.
+        const saved = await server.call('save_preferences', { prefs: { ...c.prefs, 'vederuzo:themeMode': theme } })
+        assert.equal(saved.status, 200)
         await page.goto(server.entryUrl)
         await page.getByRole('heading', { name: c.heading }).waitFor()
         const grid = page.getByTestId(c.grid)

@@ -41,12 +41,11 @@ const card = (page, title) => page.getByRole('button', { name: title, exact: tru
 const cardTitles = (page) =>
   page.$$eval('[data-testid="note-list"] [data-card-id]', (cards) => cards.map((c) => c.querySelector('[role="button"]').getAttribute('aria-label')))
 
+// The preferences of each test are the settings file's whole content: what earlier tests
+// changed (and the page saved) does not carry over.
 async function openHome(page, prefs = {}) {
-  await page.addInitScript((entries) => {
-    if (sessionStorage.getItem('seeded')) return
-    sessionStorage.setItem('seeded', '1')
-    for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v)
-  }, prefs)
+  const saved = await server.call('save_preferences', { prefs })
+  assert.equal(saved.status, 200)
   await page.goto(server.entryUrl)
   await page.getByRole('heading', { name: /Duzarer|Kelnotebook/ }).waitFor()
 }
