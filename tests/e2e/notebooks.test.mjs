@@ -61,15 +61,18 @@ test('opening a notebook opens its last page, else its first, else a new page in
   })
 })
 
-test('Ctrl+N in notebooks mode creates the notebook named in the prompt and starts a page in it', async (t) => {
+test('Ctrl+N in notebooks mode creates the notebook named in the dialog and starts a page in it', async (t) => {
   if (!(await needs(t, 'save_note'))) return
   await withPage(browser, 'new-notebook', async (page) => {
     await page.addInitScript(() => window.localStorage.setItem('vederuzo:homeFolders', 'on'))
     await page.goto(server.entryUrl)
-    await page.getByRole('heading', { name: 'Duzarer' }).waitFor()
+    // Notebooks mode titles the home screen "Kelnotebook".
+    await page.getByRole('heading', { name: 'Kelnotebook' }).waitFor()
     await page.keyboard.press('Control+KeyN')
     await page.getByRole('dialog', { name: 'New notebook' }).waitFor()
     await page.keyboard.type('Geology')
+    // Enter moves from the name to the subject; Enter there creates the notebook.
+    await page.keyboard.press('Enter')
     await page.keyboard.press('Enter')
     const editor = page.getByTestId('editor')
     await editor.waitFor()

@@ -35,14 +35,15 @@ test('Ctrl+N in notebooks mode asks for a new notebook; Escape cancels', async (
   await withPage(browser, 'ctrl-n-notebooks', async (page) => {
     await page.addInitScript(() => window.localStorage.setItem('vederuzo:homeFolders', 'on'))
     await page.goto(server.entryUrl)
-    await page.getByRole('heading', { name: 'Duzarer' }).waitFor()
+    // Notebooks mode titles the home screen "Kelnotebook".
+    await page.getByRole('heading', { name: 'Kelnotebook' }).waitFor()
     await page.keyboard.press('Control+KeyN')
     const dialog = page.getByRole('dialog', { name: 'New notebook' })
     await dialog.waitFor()
-    await dialog.getByText('Enter to confirm · Esc to cancel').waitFor()
+    await dialog.getByText('Enter to continue · Esc to cancel').waitFor()
     // The field has the focus: typing goes into it, not to the screen behind.
     await page.keyboard.type('Physics')
-    assert.equal(await dialog.getByRole('textbox').inputValue(), 'Physics')
+    assert.equal(await dialog.getByRole('textbox', { name: 'Name' }).inputValue(), 'Physics')
     await page.keyboard.press('Escape')
     await dialog.waitFor({ state: 'detached' })
     assert.equal(await page.getByTestId('editor').count(), 0)

@@ -1,11 +1,54 @@
-import { useCallback, useEffect, useState } from 'react'
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react'
 import { backend } from '../shell/backend'
-import { displayTitle, errorText, formatDateTime } from '../shell/format'
-import { PrefKey, readThemeMode, type ThemeMode } from '../shell/prefs'
-import { setThemeMode, usePref } from '../shell/preferences'
+import { EXPORT_FORMATS, type ExportFormat } from '../shell/catalogues'
+import { confirmDialog } from '../shell/dialogs'
+import { errorText } from '../shell/format'
+import { hasCtrl, tooltip } from '../shell/keys'
+import { PrefKey, readBool, readGroupSelection, readHomeView, readThemeMode, type ThemeMode } from '../shell/prefs'
+import { setHomeFolders, setHomeSubject, setHomeTag, setHomeView, setThemeMode, usePref } from '../shell/preferences'
 import type { HomeScreenProps } from '../shell/screens'
+import { parseSearchQuery } from '../shell/searchQuery'
 import { useIsDark } from '../shell/theme'
 import type { NoteSummary } from '../shell/types'
+import { Card } from './Card'
+import { CARD_HEIGHT, CardGrid, cardTop, columnsFor } from './CardGrid'
+import { ExportCard, type ExportState } from './ExportCard'
+import {
+  deleteManyText,
+  deleteOneText,
+  deriveHome,
+  exportNotice,
+  favoriteChanges,
+  groupTooltip,
+  isNotebook,
+  menuPosition,
+  nextView,
+  plural,
+  viewButtonLabel,
+  weightOf,
+  type Group,
+} from './homeModel'
+import { ActionMenu, type MenuAction } from './Menus'
+import { NotebookDialog, saveNotebook } from './NotebookDialog'
+import { FolderIcon, GridIcon, RefreshIcon, TagIcon } from './icons'
+import './home.css'
+
+const SEARCH_DELAY_MS = 200
+const NOTICE_MS = 4000
+
+interface Data {
+  notes: NoteSummary[]
+  results: NoteSummary[]
+  searching: boolean
+}
+
+/** Where the grid was when a card was opened, for the next visit. */
+interface LastVisit {
+  scrollTop: number
+  id: string
+  updatedAt: string
+}
+let lastVisit: LastVisit | null = null
 
 const THEME_CHOICES: { mode: ThemeMode; label: string }[] = [
   { mode: 'light', label: 'Light' },
@@ -13,6 +56,7 @@ const THEME_CHOICES: { mode: ThemeMode; label: string }[] = [
   { mode: 'system', label: 'System' },
 ]
 
+/** Light, dark or system theme; stands in the header until the settings dialog takes it over. */
 function ThemeSwitch() {
   const mode = readThemeMode(usePref(PrefKey.themeMode))
   return (
@@ -24,10 +68,8 @@ function ThemeSwitch() {
           role="radio"
           aria-checked={mode === choice.mode}
           onClick={() => setThemeMode(choice.mode)}
-          className={`rounded-md px-2.5 py-1 ${
-            mode === choice.mode
-              ? 'bg-accent-600 text-white'
-              : 'text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800'
+          className={`rounded-md px-2 py-1 ${
+            mode === choice.mode ? 'bg-accent-600 text-white' : 'text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800'
           }`}
         >
           {choice.label}
@@ -37,76 +79,583 @@ function ThemeSwitch() {
   )
 }
 
-/** The home screen: the pages and notebooks the backend lists. */
-export function HomeScreen({ openPage, openNotebook, newNote }: HomeScreenProps) {
-  const dark = useIsDark()
-  const [notes, setNotes] = useState<NoteSummary[] | null>(null)
-  const [error, setError] = useState<string | null>(null)
+function isTypingTarget(element: Element | null): boolean {
+  if (!element) return false
+  const tag = element.tagName
+  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || (element as HTMLElement).isContentEditable
+}
 
-  const refresh = useCallback(() => {
-    let current = true
-    setError(null)
-    backend
-      .listNotes()
-      .then((list) => current && setNotes(list))
-      .catch((e: unknown) => current && setError(errorText(e)))
-    return () => {
-      current = false
-    }
+const isPrintableKey = (key: string) => [...key].length === 1
+
+export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refreshToken = 0 }: HomeScreenProps) {
+  const dark = useIsDark()
+  const view = readHomeView(usePref(PrefKey.homeView))
+  const subject = readGroupSelection(usePref(PrefKey.homeSubject))
+  const tag = readGroupSelection(usePref(PrefKey.homeTag))
+  const notebooksMode = readBool(usePref(PrefKey.homeFolders), false)
+
+  const [query, setQuery] = useState('')
+  const [data, setData] = useState<Data>({ notes: [], results: [], searching: false })
+  const [loaded, setLoaded] = useState(false)
+  const [loading, setLoading] = useState(false)
+  const [error, setError] = useState<string | null>(null)
+  const [cardMenu, setCardMenu] = useState<{ id: string; x: number; y: number } | null>(null)
+  const [selected, setSelected] = useState<string[]>([])
+  const [contextMenu, setContextMenu] = useState<{ x: number; y: number } | null>(null)
+  const [notice, setNotice] = useState('')
+  const [exportState, setExportState] = useState<ExportState | null>(null)
+  const [editing, setEditing] = useState<NoteSummary | null>(null)
+  const [wide, setWide] = useState(true)
+
+  const scrollRef = useRef<HTMLDivElement>(null)
+  const searchRef = useRef<HTMLInputElement>(null)
+  const queryRef = useRef(query)
+  queryRef.current = query
+  const requestRef = useRef(0)
+  const noticeTimer = useRef<number | undefined>(undefined)
+
+  // ---- Refreshing ----
+
+  const refresh = useCallback((text: string = queryRef.current): Promise<void> => {
+    const serial = ++requestRef.current
+    const parsed = parseSearchQuery(text)
+    const searching = parsed.text !== '' || parsed.tags.length > 0 || parsed.subjects.length > 0
+    setLoading(true)
+    return Promise.all([backend.listNotes(), searching ? backend.searchNotes(parsed.text, parsed.tags, parsed.subjects) : null])
+      .then(([notes, found]) => {
+        if (serial !== requestRef.current) return
+        setData({ notes, results: found ?? notes, searching })
+        setLoaded(true)
+        setError(null)
+      })
+      .catch((e: unknown) => {
+        if (serial === requestRef.current) setError(errorText(e))
+      })
+      .finally(() => {
+        if (serial === requestRef.current) setLoading(false)
+      })
   }, [])
 
-  useEffect(refresh, [refresh])
+  const firstQuery = useRef(true)
+  useEffect(() => {
+    if (firstQuery.current) {
+      firstQuery.current = false
+      void refresh(query)
+      return
+    }
+    const timer = window.setTimeout(() => void refresh(query), SEARCH_DELAY_MS)
+    return () => window.clearTimeout(timer)
+  }, [query, refresh])
+
+  const firstToken = useRef(refreshToken)
+  useEffect(() => {
+    if (refreshToken !== firstToken.current) void refresh()
+  }, [refreshToken, refresh])
+
+  // A late answer of a screen that is gone is dropped.
+  useEffect(() => () => void requestRef.current++, [])
+
+  const derived = useMemo(
+    () => deriveHome({ ...data, notebooksMode, view, subject, tag }),
+    [data, notebooksMode, view, subject, tag],
+  )
+  const { notebooks, pageCounts, shown } = derived
+  const noteById = useMemo(() => new Map(data.notes.map((n) => [n.id, n])), [data.notes])
+  const selectedNotes = useMemo(
+    () => selected.map((id) => noteById.get(id)).filter((n): n is NoteSummary => n !== undefined),
+    [selected, noteById],
+  )
+  const inGroupList = (derived.view === 'subjects' && subject === null) || (derived.view === 'tags' && tag === null)
+
+  // ---- Notices and exports ----
+
+  const showNotice = (text: string) => {
+    setNotice(text)
+    window.clearTimeout(noticeTimer.current)
+    noticeTimer.current = window.setTimeout(() => setNotice(''), NOTICE_MS)
+  }
+  useEffect(() => () => window.clearTimeout(noticeTimer.current), [])
+
+  const runExport = async (cards: NoteSummary[], format: ExportFormat) => {
+    const label = EXPORT_FORMATS.find((f) => f.id === format)?.label ?? format
+    setExportState({ label, done: 0, total: 0 })
+    try {
+      const { exportFromHome } = await import('./homeExporter')
+      const outcome = await exportFromHome(cards, format, (done, total) => setExportState({ label, done, total }))
+      showNotice(exportNotice(outcome, label))
+    } catch (e) {
+      showNotice(`Export failed: ${errorText(e)}`)
+    } finally {
+      setExportState(null)
+    }
+  }
+
+  // ---- Favourites and deleting ----
+
+  const toggleFavorite = (note: NoteSummary) => {
+    backend
+      .setFavorite(note.id, !note.favorite)
+      .then(() => refresh())
+      .catch((e: unknown) => setError(errorText(e)))
+  }
+
+  const favoriteSelection = async (notes: NoteSummary[]) => {
+    try {
+      for (const change of favoriteChanges(notes)) await backend.setFavorite(change.id, change.favorite)
+      await refresh()
+    } catch (e) {
+      setError(errorText(e))
+    }
+  }
+
+  const deleteOne = async (note: NoteSummary): Promise<boolean> => {
+    const text = deleteOneText(note, pageCounts)
+    if (!(await confirmDialog({ ...text, confirmLabel: 'Delete', danger: true }))) return false
+    try {
+      await backend.deleteNote(note.id)
+      await refresh()
+    } catch (e) {
+      setError(errorText(e))
+    }
+    return true
+  }
+
+  const deleteSelection = async (notes: NoteSummary[]) => {
+    if (notes.length === 0) return
+    if (notes.length === 1) {
+      if (await deleteOne(notes[0])) setSelected([])
+      return
+    }
+    const text = deleteManyText(notes, pageCounts)
+    if (!(await confirmDialog({ ...text, confirmLabel: 'Delete', danger: true }))) return
+    let failure: string | null = null
+    for (const note of notes) {
+      try {
+        await backend.deleteNote(note.id)
+      } catch (e) {
+        failure = errorText(e)
+        break
+      }
+    }
+    setSelected([])
+    await refresh()
+    if (failure !== null) setError(failure)
+  }
+
+  // ---- Views and modes ----
+
+  const cycleView = useCallback(() => {
+    setHomeView(nextView(view, notebooksMode))
+    setHomeSubject(null)
+    setHomeTag(null)
+  }, [view, notebooksMode])
+
+  const toggleNotebooksMode = useCallback(() => setHomeFolders(!notebooksMode), [notebooksMode])
+
+  // ---- Opening and coming back ----
+
+  const openCard = (note: NoteSummary) => {
+    lastVisit = { scrollTop: scrollRef.current?.scrollTop ?? 0, id: note.id, updatedAt: note.updatedAt }
+    if (isNotebook(note)) openNotebook(note.id)
+    else openPage(note.id, note.folder || null)
+  }
+
+  // Back from a page: the grid where it was, and the card just edited in the middle when it changed or is out of sight.
+  const restored = useRef(false)
+  useLayoutEffect(() => {
+    if (!loaded || restored.current) return
+    restored.current = true
+    const visit = lastVisit
+    const scroller = scrollRef.current
+    lastVisit = null
+    if (!visit || !scroller) return
+    scroller.scrollTop = visit.scrollTop
+    const grid = scroller.querySelector<HTMLElement>('[data-testid="note-list"]')
+    const index = shown.findIndex((n) => n.id === visit.id)
+    if (!grid || index < 0) return
+    const top = grid.offsetTop + cardTop(index, columnsFor(grid.clientWidth))
+    const outside = top < scroller.scrollTop || top + CARD_HEIGHT > scroller.scrollTop + scroller.clientHeight
+    if (shown[index].updatedAt !== visit.updatedAt || outside) {
+      scroller.scrollTop = top + CARD_HEIGHT / 2 - scroller.clientHeight / 2
+    }
+  }, [loaded, shown])
+
+  // ---- Selection and menus ----
+
+  const onCardClick = (note: NoteSummary, event: MouseEvent) => {
+    if (event.shiftKey || hasCtrl(event)) {
+      setSelected((list) => (list.includes(note.id) ? list.filter((id) => id !== note.id) : [...list, note.id]))
+      return
+    }
+    openCard(note)
+  }
+
+  const onCardContextMenu = (note: NoteSummary, event: MouseEvent) => {
+    event.preventDefault()
+    setCardMenu(null)
+    if (!selected.includes(note.id)) setSelected([note.id])
+    setContextMenu(menuPosition(event.clientX, event.clientY, window.innerWidth, window.innerHeight))
+  }
+
+  const onMore = (note: NoteSummary, event: MouseEvent) => {
+    event.stopPropagation()
+    setContextMenu(null)
+    const box = (event.currentTarget as HTMLElement).getBoundingClientRect()
+    setCardMenu((open) =>
+      open?.id === note.id ? null : { id: note.id, ...menuPosition(box.right - 180, box.bottom + 4, window.innerWidth, window.innerHeight) },
+    )
+  }
+
+  // A click anywhere closes the menus.
+  useEffect(() => {
+    const close = () => {
+      setCardMenu(null)
+      setContextMenu(null)
+    }
+    window.addEventListener('click', close)
+    return () => window.removeEventListener('click', close)
+  }, [])
+
+  useEffect(() => {
+    const onResize = () => setWide(window.innerWidth > window.screen.width / 2 + 40)
+    onResize()
+    window.addEventListener('resize', onResize)
+    return () => window.removeEventListener('resize', onResize)
+  }, [])
+
+  // ---- Keys ----
+
+  const keyState = useRef({ contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode })
+  keyState.current = { contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode }
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented) return
+      const s = keyState.current
+      if (event.key === 'Escape') {
+        if (s.contextMenu || s.cardMenu) {
+          setContextMenu(null)
+          setCardMenu(null)
+        } else if (s.selected.length > 0) setSelected([])
+        else if (s.view === 'subjects' && s.subject !== null) setHomeSubject(null)
+        else if (s.view === 'tags' && s.tag !== null) setHomeTag(null)
+        else if (queryRef.current !== '') setQuery('')
+        else return
+        event.preventDefault()
+        return
+      }
+      if (hasCtrl(event) && event.shiftKey && !event.altKey) {
+        const key = event.key.toLowerCase()
+        if (key === 'f') {
+          event.preventDefault()
+          s.cycleView()
+        } else if (key === 'd') {
+          event.preventDefault()
+          s.toggleNotebooksMode()
+        }
+        return
+      }
+      if (event.ctrlKey || event.metaKey || event.altKey || !isPrintableKey(event.key)) return
+      if (isTypingTarget(document.activeElement)) return
+      event.preventDefault()
+      setQuery((q) => q + event.key)
+      searchRef.current?.focus()
+    }
+    window.addEventListener('keydown', onKey)
+    return () => window.removeEventListener('keydown', onKey)
+  }, [])
+
+  // ---- Pieces ----
+
+  const downloadAction = (cards: () => NoteSummary[]): MenuAction => ({
+    label: 'Download',
+    download: (format) => void runExport(cards(), format),
+  })
+
+  const cardMenuNote = cardMenu ? noteById.get(cardMenu.id) : undefined
+  const cardMenuActions: MenuAction[] = cardMenuNote
+    ? [
+        { label: cardMenuNote.favorite ? 'Unfavorite' : 'Favorite', onSelect: () => toggleFavorite(cardMenuNote) },
+        ...(isNotebook(cardMenuNote) ? [{ label: 'Edit notebook', onSelect: () => setEditing(cardMenuNote) }] : []),
+        downloadAction(() => [cardMenuNote]),
+        { label: 'Delete', danger: true, onSelect: () => void deleteOne(cardMenuNote) },
+      ]
+    : []
+
+  const allFavorite = selectedNotes.length > 0 && selectedNotes.every((n) => n.favorite)
+  const contextActions: MenuAction[] = [
+    { label: allFavorite ? 'Unfavorite' : 'Favorite', onSelect: () => void favoriteSelection(selectedNotes) },
+    downloadAction(() => selectedNotes),
+    {
+      label: selectedNotes.length > 1 ? `Delete ${selectedNotes.length}` : 'Delete',
+      danger: true,
+      onSelect: () => void deleteSelection(selectedNotes),
+    },
+  ]
+
+  const parsed = parseSearchQuery(query)
+  const groupKind = derived.view === 'subjects' ? 'subject' : 'tag'
+  const openGroupName = derived.view === 'subjects' ? subject : derived.view === 'tags' ? tag : null
+  const groups = derived.view === 'subjects' ? derived.subjectGroups : derived.tagGroups
+  const emptyText = data.searching
+    ? notebooksMode
+      ? 'No notebooks match your search.'
+      : 'No notes match your search.'
+    : notebooksMode
+      ? 'No notebooks yet — create your first one (Ctrl+N).'
+      : 'No notes yet — create your first one.'
+
+  const pageTotal = data.notes.filter((n) => !isNotebook(n)).length
+  const visibleWeight = shown.reduce((sum, n) => sum + weightOf(n, pageCounts), 0)
+  const notebookTotal = notebooks.size
+  const visibleNotebooks = shown.filter(isNotebook).length
+
+  const renderGroup = (group: Group) => {
+    const Icon = groupKind === 'subject' ? FolderIcon : TagIcon
+    const name = group.name || (groupKind === 'subject' ? 'No subject' : 'No tags')
+    return (
+      <button
+        type="button"
+        title={groupTooltip(groupKind, group)}
+        onClick={() => (groupKind === 'subject' ? setHomeSubject(group.name) : setHomeTag(group.name))}
+        className="fade-panel flex h-full w-full flex-col justify-between rounded-xl border px-4 py-3 text-left shadow-sm hover:ring-2 hover:ring-accent-300"
+      >
+        <Icon className={`h-8 w-8 ${group.name ? 'text-accent-600 dark:text-accent-400' : 'text-slate-400 dark:text-slate-500'}`} />
+        <div>
+          <div className="truncate font-medium">{groupKind === 'tag' && group.name ? `#${name}` : name}</div>
+          <div className="text-xs text-slate-500 dark:text-slate-400">{plural(group.count, 'page')}</div>
+        </div>
+      </button>
+    )
+  }
+
+  const groupHeader =
+    openGroupName !== null ? (
+      <div className="mb-4 flex items-center gap-3">
+        <button
+          type="button"
+          title={`Back to ${groupKind}s (Esc)`}
+          aria-label={`Back to ${groupKind}s (Esc)`}
+          onClick={() => (groupKind === 'subject' ? setHomeSubject(null) : setHomeTag(null))}
+          className="rounded-md border border-slate-300 px-2 py-1 text-sm hover:bg-slate-100 dark:border-slate-600 dark:hover:bg-slate-800"
+        >
+          ←
+        </button>
+        {groupKind === 'subject' ? (
+          <FolderIcon className="h-5 w-5 text-accent-600 dark:text-accent-400" />
+        ) : (
+          <TagIcon className="h-5 w-5 text-accent-600 dark:text-accent-400" />
+        )}
+        <h2 className="text-lg font-semibold">
+          {openGroupName || (groupKind === 'subject' ? 'No subject' : 'No tags')}
+        </h2>
+        {(() => {
+          const count = groups.find((g) => g.name === openGroupName)?.count ?? 0
+          return count > 0 ? <span className="text-sm text-slate-500 dark:text-slate-400">{plural(count, 'page')}</span> : null
+        })()}
+      </div>
+    ) : null
+
+  let body
+  if (error) {
+    body = (
+      <div role="alert" className="rounded-md border border-red-200 bg-red-50 p-3 text-sm text-red-800 dark:border-red-900 dark:bg-red-950 dark:text-red-200">
+        {error}
+      </div>
+    )
+  } else if (!loaded) {
+    body = <p className="mt-16 text-center text-sm text-slate-500 dark:text-slate-400">Loading…</p>
+  } else if (inGroupList) {
+    body =
+      groups.length === 0 ? (
+        <p className="mt-16 text-center text-sm text-slate-500 dark:text-slate-400">{emptyText}</p>
+      ) : (
+        <CardGrid items={groups} keyOf={(g) => `group:${g.name}`} render={renderGroup} scrollRef={scrollRef} testId="group-list" />
+      )
+  } else if (shown.length === 0) {
+    body = (
+      <>
+        {groupHeader}
+        <p className="mt-16 text-center text-sm text-slate-500 dark:text-slate-400">
+          {openGroupName !== null
+            ? groupKind === 'subject'
+              ? 'No pages in this subject anymore.'
+              : 'No pages with this tag anymore.'
+            : emptyText}
+        </p>
+      </>
+    )
+  } else {
+    body = (
+      <>
+        {groupHeader}
+        <CardGrid
+          items={shown}
+          keyOf={(n) => n.id}
+          scrollRef={scrollRef}
+          testId="note-list"
+          render={(note) => (
+            <Card
+              note={note}
+              notebook={isNotebook(note) ? undefined : notebooks.get(note.folder)}
+              pageCount={pageCounts.get(note.id) ?? 0}
+              selected={selected.includes(note.id)}
+              onClick={(e) => onCardClick(note, e)}
+              onContextMenu={(e) => onCardContextMenu(note, e)}
+              onMore={(e) => onMore(note, e)}
+            />
+          )}
+        />
+      </>
+    )
+  }
+
+  const modeTooltip = tooltip(notebooksMode ? 'Switch to Duzarer (pages)' : 'Switch to Kelnotebook (notebooks)', 'Ctrl+Shift+D')
 
   return (
-    <div className="fade-bg flex h-full flex-col text-slate-900 dark:text-slate-100">
-      <header className="flex items-center gap-3 border-b border-slate-200 px-6 py-3 dark:border-slate-800">
+    <div className="fade-bg flex h-full flex-col text-slate-900 dark:text-slate-100" data-testid="home">
+      <header className="flex items-center gap-3 border-b border-slate-200/70 px-6 py-3 dark:border-slate-800/70">
         <img
           src={dark ? '/img/DuzArer-dark.svg' : '/img/DuzArer.svg'}
           alt=""
           className="h-8 w-8"
           onError={(event) => (event.currentTarget.style.visibility = 'hidden')}
         />
-        <h1 className="text-lg font-semibold">Duzarer</h1>
+        <h1 className="text-xl font-semibold tracking-tight">
+          <button type="button" title={modeTooltip} onClick={toggleNotebooksMode} className="rounded-md px-1 hover:bg-slate-100 dark:hover:bg-slate-800">
+            {notebooksMode ? (
+              <>
+                Kel<span className="text-violet-600 dark:text-violet-400">notebook</span>
+              </>
+            ) : (
+              <>
+                Duz<span className="text-blue-600 dark:text-blue-400">arer</span>
+              </>
+            )}
+          </button>
+        </h1>
+        <button
+          type="button"
+          title={tooltip(viewButtonLabel(view, notebooksMode), 'Ctrl+Shift+F')}
+          aria-label={viewButtonLabel(view, notebooksMode)}
+          onClick={cycleView}
+          className="flex items-center gap-1.5 rounded-md border border-slate-300 px-2 py-1 text-xs text-slate-600 hover:bg-slate-100 dark:border-slate-600 dark:text-slate-300 dark:hover:bg-slate-800"
+          data-testid="view-button"
+        >
+          {derived.view === 'notes' ? <GridIcon className="h-4 w-4" /> : derived.view === 'subjects' ? <FolderIcon className="h-4 w-4" /> : <TagIcon className="h-4 w-4" />}
+          {derived.view === 'notes' ? 'All' : derived.view === 'subjects' ? 'Subjects' : 'Tags'}
+        </button>
         <div className="ml-auto flex items-center gap-3">
           <ThemeSwitch />
           <button
             type="button"
-            onClick={newNote}
-            className="rounded-md bg-accent-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-accent-700"
+            title={tooltip(notebooksMode ? 'New notebook' : 'New note', 'Ctrl+N')}
+            onClick={notebooksMode ? newNotebook : newNote}
+            className={`rounded-md px-3 py-1.5 text-sm font-medium text-white ${
+              notebooksMode ? 'bg-violet-600 hover:bg-violet-700' : 'bg-accent-600 hover:bg-accent-700'
+            }`}
           >
-            New note
+            {notebooksMode ? 'New NB' : 'New note'}
           </button>
         </div>
       </header>
-      <main className="flex-1 overflow-y-auto px-6 py-4">
-        {error && (
-          <div className="rounded-md border border-red-200 bg-red-50 p-3 text-sm text-red-800 dark:border-red-900 dark:bg-red-950 dark:text-red-200">
-            {error}{' '}
-            <button type="button" className="underline" onClick={refresh}>
-              Try again
-            </button>
+      <div className="px-6 pt-4">
+        <div className="fade-panel flex items-center rounded-lg border focus-within:ring-2 focus-within:ring-accent-300">
+          <input
+            ref={searchRef}
+            type="search"
+            aria-label="Search"
+            value={query}
+            onChange={(event) => setQuery(event.target.value)}
+            placeholder="Search…  text, then #tag and $subject filters (any order, partial OK)"
+            className="min-w-0 flex-1 bg-transparent px-3 py-2 text-sm outline-none"
+          />
+          <button
+            type="button"
+            title="Refresh"
+            aria-label="Refresh"
+            onClick={() => void refresh()}
+            className="mr-1 rounded-md p-1.5 text-slate-500 hover:bg-slate-100 dark:text-slate-400 dark:hover:bg-slate-800"
+          >
+            <RefreshIcon className={`h-4 w-4 ${loading ? 'animate-spin' : ''}`} />
+          </button>
+        </div>
+        {(parsed.text || parsed.tags.length > 0 || parsed.subjects.length > 0) && (
+          <div className="mt-2 flex flex-wrap gap-1.5 text-xs" data-testid="search-chips">
+            {parsed.text && <span className="rounded-full bg-accent-100 px-2 py-0.5 text-accent-700">matches “{parsed.text}”</span>}
+            {parsed.subjects.map((s) => (
+              <span key={`$${s}`} className="rounded-full bg-sky-100 px-2 py-0.5 text-sky-800 dark:bg-sky-900/60 dark:text-sky-200">
+                ${s}
+              </span>
+            ))}
+            {parsed.tags.map((t) => (
+              <span key={`#${t}`} className="rounded-full bg-slate-200 px-2 py-0.5 text-slate-700 dark:bg-slate-700 dark:text-slate-200">
+                #{t}
+              </span>
+            ))}
           </div>
         )}
-        {notes && notes.length === 0 && (
-          <p className="mt-16 text-center text-sm text-slate-500 dark:text-slate-400">No pages yet.</p>
-        )}
-        {notes && notes.length > 0 && (
-          <ul className="grid gap-2 sm:grid-cols-2 lg:grid-cols-3" data-testid="note-list">
-            {notes.map((note) => (
-              <li key={note.id}>
-                <button
-                  type="button"
-                  onClick={() => (note.kind === 'folder' ? openNotebook(note.id) : openPage(note.id, note.folder || null))}
-                  className="fade-panel w-full rounded-lg border px-4 py-3 text-left hover:ring-2 hover:ring-accent-300"
-                >
-                  <div className="truncate font-medium">{displayTitle(note.title)}</div>
-                  <div className="mt-1 text-xs text-slate-500 dark:text-slate-400">{formatDateTime(note.updatedAt)}</div>
-                </button>
-              </li>
-            ))}
-          </ul>
-        )}
+      </div>
+      <main ref={scrollRef} className="relative flex-1 overflow-y-auto px-6 pt-4 pb-24" data-testid="home-scroll">
+        {body}
       </main>
+
+      {wide && loaded && (
+        <div className="no-print fade-panel pointer-events-none fixed right-4 bottom-4 z-30 flex gap-3 rounded-full border px-3 py-1 text-xs shadow-sm" data-testid="counts">
+          <span>
+            {!loading && visibleWeight !== pageTotal ? `${visibleWeight} of ` : ''}
+            {plural(pageTotal, 'page')}
+          </span>
+          <span className="text-violet-600 dark:text-violet-400">
+            {!loading && visibleNotebooks !== notebookTotal ? `${visibleNotebooks} of ` : ''}
+            {plural(notebookTotal, 'notebook')}
+          </span>
+        </div>
+      )}
+
+      {selected.length > 0 && (
+        <div className="no-print fixed bottom-4 left-1/2 z-30 flex -translate-x-1/2 items-center gap-3 rounded-full border border-slate-200 bg-white px-4 py-2 text-sm shadow-lg dark:border-slate-700 dark:bg-slate-800" data-testid="selection-bar">
+          <span>
+            <strong>{selected.length} selected</strong> <span className="text-slate-500 dark:text-slate-400">· right-click for actions</span>
+          </span>
+          <button
+            type="button"
+            title="Clear selection (Esc)"
+            aria-label="Clear selection (Esc)"
+            onClick={() => setSelected([])}
+            className="rounded-full px-1.5 text-slate-500 hover:bg-slate-100 dark:hover:bg-slate-700"
+          >
+            ✕
+          </button>
+        </div>
+      )}
+
+      {contextMenu && selectedNotes.length > 0 && (
+        <ActionMenu
+          x={contextMenu.x}
+          y={contextMenu.y}
+          label="Card actions"
+          header={selectedNotes.length === 1 ? (selectedNotes[0].title.trim() || 'Untitled') : `${selectedNotes.length} selected`}
+          actions={contextActions}
+        />
+      )}
+      {cardMenu && cardMenuNote && <ActionMenu x={cardMenu.x} y={cardMenu.y} label="More actions" actions={cardMenuActions} />}
+
+      <ExportCard state={exportState} notice={notice} />
+
+      {editing && (
+        <NotebookDialog
+          initialTitle={editing.title}
+          initialSubject={editing.subject}
+          onClose={() => setEditing(null)}
+          onSubmit={(title, subj) =>
+            saveNotebook(editing.id, title, subj, editing.favorite).then(() => {
+              setEditing(null)
+              void refresh()
+            })
+          }
+        />
+      )}
     </div>
   )
 }

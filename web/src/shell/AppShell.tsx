@@ -1,11 +1,11 @@
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react'
 import { HomeScreen } from '../home/HomeScreen'
+import { NotebookDialog, saveNotebook } from '../home/NotebookDialog'
 import { openRecycleBin } from '../settings/recycleBinEntry'
 import { RecycleBinHost } from '../settings/RecycleBinHost'
 import { backend } from './backend'
 import { BackgroundLayer } from './BackgroundLayer'
 import { DialogHost } from './DialogHost'
-import { promptDialog } from './dialogs'
 import { ImportNotices } from './ImportNotices'
 import { hasCtrl } from './keys'
 import { getHomeFolders } from './preferences'
@@ -25,6 +25,7 @@ function EditorLoading() {
 export function AppShell() {
   const [route, setRoute] = useState<Route>(HOME)
   const [shortcutsOpen, setShortcutsOpen] = useState(false)
+  const [notebookDialogOpen, setNotebookDialogOpen] = useState(false)
   const routeRef = useRef(route)
   routeRef.current = route
 
@@ -42,17 +43,17 @@ export function AppShell() {
       .catch(() => setRoute(goHome))
   }, [])
 
-  const newNotebook = useCallback(() => {
-    void promptDialog({ title: 'New notebook', label: 'Name', placeholder: 'Notebook name', confirmLabel: 'Create' }).then(
-      (title) => {
-        if (title === null || !title.trim()) return
-        backend
-          .saveNote({ title, kind: 'folder' })
-          .then((notebook) => startPage(notebook.id))
-          .catch(() => undefined)
-      },
-    )
-  }, [startPage])
+  const newNotebook = useCallback(() => setNotebookDialogOpen(true), [])
+
+  // A new notebook opens with a new page in it.
+  const createNotebook = useCallback(
+    (title: string, subject: string) =>
+      saveNotebook(null, title, subject, false).then((notebook) => {
+        setNotebookDialogOpen(false)
+        startPage(notebook.id)
+      }),
+    [startPage],
+  )
 
   useEffect(() => {
     zoomController.install()
@@ -115,6 +116,7 @@ export function AppShell() {
           </Suspense>
         </div>
       )}
+      {notebookDialogOpen && <NotebookDialog onSubmit={createNotebook} onClose={() => setNotebookDialogOpen(false)} />}
       {shortcutsOpen && <ShortcutsDialog onClose={() => setShortcutsOpen(false)} />}
       <ZoomIndicator />
       <ImportNotices />

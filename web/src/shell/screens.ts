@@ -5,6 +5,8 @@ export interface HomeScreenProps {
   openNotebook: (notebookId: string) => void
   newNote: () => void
   newNotebook: () => void
+  /** Raised after each import; the home screen refreshes when it changes. */
+  refreshToken?: number
 }
 
 export interface EditorScreenProps {

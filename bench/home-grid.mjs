@@ -1,0 +1,70 @@
+// The home grid with 10,000 notes, in Chromium: time from opening the page to the first
+// cards shown, and the frame times while the grid scrolls.
+// Run after scripts/build.sh:  node bench/home-grid.mjs [notes]
+import { launchBrowser, startServer } from '../tests/e2e/harness.mjs'
+
+const total = Number(process.argv[2] ?? 10000)
+const notebooks = Math.floor(total / 100)
+const pagesPerNotebook = 9
+const loose = total - notebooks * (pagesPerNotebook + 1)
+
+const notes = {}
+const stamp = (i) => new Date(Date.UTC(2025, 0, 1) + i * 60000).toISOString().replace(/\.\d+Z$/, 'Z')
+for (let n = 0; n < notebooks; n++) {
+  notes[`nb${n}.md`] = `---\nid: nb${n}\ntitle: Notebook ${n}\nkind: folder\nsubject: Subject ${n % 12}\nupdatedAt: ${stamp(n)}\n---\n`
+  for (let p = 0; p < pagesPerNotebook; p++) {
+    notes[`nb${n}p${p}.md`] = `---\nid: nb${n}p${p}\ntitle: Page ${p} of ${n}\nfolder: nb${n}\nposition: ${p + 1}\nupdatedAt: ${stamp(n)}\n---\nBody\n`
+  }
+}
+for (let i = 0; i < loose; i++) {
+  notes[`n${i}.md`] =
+    `---\nid: n${i}\ntitle: Note number ${i} with a longer title to wrap\nsubject: Subject ${i % 12}\ntags: [t${i % 7}, t${i % 5}]\nupdatedAt: ${stamp(i)}\n---\nBody ${i}\n`
+}
+
+const server = await startServer({ notes })
+const browser = await launchBrowser()
+try {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
+  const page = await context.newPage()
+  const opens = []
+  for (let run = 0; run < 3; run++) {
+    await page.goto(server.entryUrl)
+    const handle = await page.waitForFunction(() => document.querySelector('[data-card-id]') && performance.now(), null, {
+      polling: 'raf',
+      timeout: 30000,
+    })
+    opens.push(await handle.jsonValue())
+  }
+  const cards = await page.evaluate(() => document.querySelectorAll('[data-card-id]').length)
+
+  // Scroll the grid by 40 px every frame for 4 s and time each frame.
+  const frames = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const scroller = document.querySelector('[data-testid="home-scroll"]')
+        const deltas = []
+        let last = performance.now()
+        const end = last + 4000
+        const step = (now) => {
+          deltas.push(now - last)
+          last = now
+          scroller.scrollTop += 40
+          if (now < end) requestAnimationFrame(step)
+          else resolve({ deltas, scrollTop: scroller.scrollTop, height: scroller.scrollHeight })
+        }
+        requestAnimationFrame(step)
+      }),
+  )
+  const sorted = [...frames.deltas.slice(1)].sort((a, b) => a - b)
+  const pick = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]
+  const mean = sorted.reduce((a, b) => a + b, 0) / sorted.length
+  console.log(`notes: ${total} (${notebooks} notebooks, ${loose} loose pages); cards in the DOM: ${cards}`)
+  console.log(`open to first cards: ${opens.map((t) => `${t.toFixed(0)} ms`).join(', ')}`)
+  console.log(
+    `scroll frames: ${sorted.length}, mean ${mean.toFixed(1)} ms, median ${pick(0.5).toFixed(1)} ms, p95 ${pick(0.95).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms; scrolled ${frames.scrollTop} of ${frames.height} px`,
+  )
+  await context.close()
+} finally {
+  await browser.close()
+  await server.stop()
+}
