@@ -456,6 +456,9 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const focusDocument = () => {
     setFocusedOnce(true)
     editor.commands.focus('start')
+    // The focus command waits a frame; focus now so keys typed straight after Enter reach the
+    // document instead of the title.
+    editor.view.focus()
   }
 
   return (
