@@ -95,9 +95,9 @@ bool Database::try_exec(std::string_view sql) noexcept {
     return sqlite3_exec(db_.get(), text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-Statement& Database::cached(const std::string& sql) {
+Statement& Database::cached(std::string_view sql) {
     auto it = cache_.find(sql);
-    if (it == cache_.end()) it = cache_.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    if (it == cache_.end()) it = cache_.emplace(std::string(sql), std::make_unique<Statement>(*this, sql)).first;
     it->second->reset();
     return *it->second;
 }

@@ -53,7 +53,7 @@ public:
     // Like exec, but reports failure as false instead of throwing.
     bool try_exec(std::string_view sql) noexcept;
     // A statement prepared once per connection; reset and unbound when handed out.
-    Statement& cached(const std::string& sql);
+    Statement& cached(std::string_view sql);
 
     std::string last_error() const;
     sqlite3* handle() const { return db_.get(); }
