@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -49,14 +48,15 @@ void read_file_into(const std::filesystem::path& path, std::string& out) {
     out.clear();
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) throw AppError::io(last_error());
-    // Sized from the file's length, so that a file is read in one call; a file that grows
-    // meanwhile is still read to its end.
+    // Sized from the file's length, so that a file is read in one call and its end seen in
+    // the next; a file that grows meanwhile is still read to its end.
     struct stat info {};
-    std::size_t capacity = 4096;
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) capacity = static_cast<std::size_t>(info.st_size) + 1;
+    std::size_t initial = 4096;
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) initial = static_cast<std::size_t>(info.st_size) + 1;
+    out.resize(initial);
     std::size_t size = 0;
     for (;;) {
-        if (out.size() < size + capacity) out.resize(size + capacity);
+        if (size == out.size()) out.resize(2 * size);
         const ssize_t got = ::read(fd.get(), out.data() + size, out.size() - size);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -65,7 +65,6 @@ void read_file_into(const std::filesystem::path& path, std::string& out) {
         }
         if (got == 0) break;
         size += static_cast<std::size_t>(got);
-        capacity = std::max<std::size_t>(capacity, 65536);
     }
     out.resize(size);
 }

@@ -46,39 +46,38 @@ bool is_valid_utf8(std::string_view text) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
-        if (i + 16 <= n) {
-            std::uint64_t a, b;
+        for (std::uint64_t a, b; i + 16 <= n; i += 16) {
             std::memcpy(&a, s + i, 8);
             std::memcpy(&b, s + i + 8, 8);
-            if (((a | b) & 0x8080808080808080ULL) == 0) {
-                i += 16;
+            if ((a | b) & 0x8080808080808080ULL) break;
+        }
+        // Byte by byte through the next 16 bytes at least, then blocks again.
+        for (const std::size_t stop = std::min(n, i + 16); i < stop;) {
+            const unsigned char c = s[i];
+            if (c < 0x80) {
+                ++i;
                 continue;
             }
+            std::size_t length = 0;
+            unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+            if (c >= 0xC2 && c <= 0xDF) {
+                length = 2;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                if (c == 0xE0) low = 0xA0;   // overlong
+                if (c == 0xED) high = 0x9F;  // surrogates
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                if (c == 0xF0) low = 0x90;   // overlong
+                if (c == 0xF4) high = 0x8F;  // above U+10FFFF
+            } else {
+                return false;
+            }
+            if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
+            for (std::size_t k = 2; k < length; ++k)
+                if ((s[i + k] & 0xC0) != 0x80) return false;
+            i += length;
         }
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;   // overlong
-            if (c == 0xED) high = 0x9F;  // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;   // overlong
-            if (c == 0xF4) high = 0x8F;  // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-        i += length;
     }
     return true;
 }

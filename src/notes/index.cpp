@@ -245,32 +245,54 @@ std::string normalize_timestamp(const std::string& text) {
 
 namespace {
 
-// upsert_note's statements. clear_old_tags: whether the id may have tag rows already.
-void write_note_rows(Database& db, const Frontmatter& f, std::string_view path, bool clear_old_tags) {
-    Statement& upsert = db.cached(kUpsertNote);
-    upsert.bind(1, f.id)
-        .bind(2, path)
-        .bind(3, f.title)
-        .bind(4, to_lower(f.title))
-        .bind(5, f.subject)
-        .bind(6, to_lower(f.subject))
-        .bind(7, tags_json(f.tags))
-        .bind(8, f.language)
-        .bind(9, f.font)
+// upsert_note's statements, prepared once per connection and fetched once per use.
+struct NoteRowStatements {
+    explicit NoteRowStatements(Database& db)
+        : upsert(db.cached(kUpsertNote)), delete_tags(db.cached(kDeleteTags)), insert_tag(db.cached(kInsertTag)) {}
+    Statement& upsert;
+    Statement& delete_tags;
+    Statement& insert_tag;
+};
+
+// upsert_note's work. clear_old_tags: whether the id may have tag rows already.
+void write_note_rows(NoteRowStatements& statements, const Frontmatter& f, std::string_view path,
+                     bool clear_old_tags) {
+    // Every text bound stays alive until its statement has run.
+    const std::string title_lower = to_lower(f.title);
+    const std::string subject_lower = to_lower(f.subject);
+    const std::string tags = tags_json(f.tags);
+    const std::string created_at = normalize_timestamp(f.created_at);
+    const std::string updated_at = normalize_timestamp(f.updated_at);
+    Statement& upsert = statements.upsert;
+    upsert.reset();
+    upsert.bind_static(1, f.id)
+        .bind_static(2, path)
+        .bind_static(3, f.title)
+        .bind_static(4, title_lower)
+        .bind_static(5, f.subject)
+        .bind_static(6, subject_lower)
+        .bind_static(7, tags)
+        .bind_static(8, f.language)
+        .bind_static(9, f.font)
         .bind(10, std::int64_t{f.favorite})
-        .bind(11, normalize_timestamp(f.created_at))
-        .bind(12, normalize_timestamp(f.updated_at))
-        .bind(13, f.kind)
-        .bind(14, f.folder)
+        .bind_static(11, created_at)
+        .bind_static(12, updated_at)
+        .bind_static(13, f.kind)
+        .bind_static(14, f.folder)
         .bind(15, std::int64_t{f.pinned})
         .bind(16, f.position)
         .run();
 
-    if (clear_old_tags) db.cached(kDeleteTags).bind(1, f.id).run();
+    if (clear_old_tags) {
+        statements.delete_tags.reset();
+        statements.delete_tags.bind_static(1, f.id).run();
+    }
     for (const auto& tag : f.tags) {
         const std::string_view trimmed = trim(tag);
         if (trimmed.empty()) continue;
-        db.cached(kInsertTag).bind(1, f.id).bind(2, trimmed).bind(3, to_lower(trimmed)).run();
+        const std::string lower = to_lower(trimmed);
+        statements.insert_tag.reset();
+        statements.insert_tag.bind_static(1, f.id).bind_static(2, trimmed).bind_static(3, lower).run();
     }
 }
 
@@ -291,7 +313,10 @@ private:
 
 }  // namespace
 
-void upsert_note(Database& db, const Note& note) { write_note_rows(db, note.meta, note.path, true); }
+void upsert_note(Database& db, const Note& note) {
+    NoteRowStatements statements(db);
+    write_note_rows(statements, note.meta, note.path, true);
+}
 
 void remove_note_from_index(Database& db, const std::string& id) {
     db.cached(kDeleteTags).bind(1, id).run();
@@ -336,6 +361,7 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
     if (ec) throw AppError::io(ec);
     std::size_t count = 0;
     std::string buffer;  // one file's text at a time
+    NoteRowStatements statements(db);
     // The tables start empty, so old tag rows can only belong to an id met before in this
     // rebuild. Hashes suffice: a collision costs one needless delete.
     std::unordered_set<std::size_t> ids_seen;
@@ -364,7 +390,7 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
         }
         try {
             const bool met_before = !ids_seen.insert(std::hash<std::string>{}(header.id)).second;
-            write_note_rows(db, header, shown, met_before);
+            write_note_rows(statements, header, shown, met_before);
         } catch (const AppError& e) {
             err << "Skipping " << shown << ": index error: " << e.text() << '\n';
             continue;
