@@ -370,8 +370,12 @@ bool read_double_quoted(std::string_view v, std::string& out) {
 bool is_simple_plain(std::string_view v) {
     if (std::string_view("-?:,[]{}#&*!|>'\"%@` ").find(v.front()) != std::string_view::npos) return false;
     if (v.back() == ' ' || v.back() == ':') return false;
-    if (v.find_first_of("[]{}") != std::string_view::npos) return false;
-    return v.find(": ") == std::string_view::npos && v.find(" #") == std::string_view::npos;
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        const char c = v[i];
+        if (c == '[' || c == ']' || c == '{' || c == '}') return false;
+        if (c == ' ' && (v[i - 1] == ':' || (i + 1 < v.size() && v[i + 1] == '#'))) return false;
+    }
+    return true;
 }
 
 std::optional<Scalar> read_scalar(std::string_view v) {
@@ -406,8 +410,10 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKe
     "pinned", "position", "wrap",    "preview", "sidebar", "cursor", "lastPage", "createdAt", "updatedAt"};
 
 std::optional<Key> key_named(std::string_view name) {
+    if (name.empty()) return std::nullopt;
     for (std::size_t i = 0; i < kKeyNames.size(); ++i)
-        if (kKeyNames[i] == name) return static_cast<Key>(i);
+        if (kKeyNames[i].size() == name.size() && kKeyNames[i].front() == name.front() && kKeyNames[i] == name)
+            return static_cast<Key>(i);
     return std::nullopt;
 }
 
