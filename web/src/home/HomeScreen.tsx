@@ -614,7 +614,9 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
           </div>
         )}
       </div>
-      <main ref={scrollRef} className="relative flex-1 overflow-y-auto px-6 pt-4 pb-24" data-testid="home-scroll">
+      {/* Scrolled by the compositor: without the hint Chromium repaints the whole grid on every
+          scroll frame, because the scroller has no opaque background of its own. */}
+      <main ref={scrollRef} className="relative flex-1 overflow-y-auto px-6 pt-4 pb-24 will-change-scroll" data-testid="home-scroll">
         {body}
       </main>
 
