@@ -113,9 +113,14 @@ test('the Storage section shows the report as a ring chart and a list; hovering 
       await chartBox.getByText('<1% of total').waitFor()
       const segment = storage.locator('[data-segment="images"]')
       assert.match(await segment.getAttribute('style'), /translate\(/)
-      assert.equal(await segment.evaluate((el) => getComputedStyle(el).transitionDuration.split(',')[0]), '0.7s')
+      const motion = () =>
+        segment.evaluate((el) => {
+          const style = getComputedStyle(el)
+          return `${style.transitionProperty} ${style.transitionDuration} ${style.transitionTimingFunction}`
+        })
+      assert.equal(await motion(), 'transform, filter 0.7s cubic-bezier(0.45, 0, 0.25, 1)')
       await page.emulateMedia({ reducedMotion: 'reduce' })
-      assert.equal(await segment.evaluate((el) => getComputedStyle(el).transitionDuration.split(',')[0]), '0s')
+      assert.match(await motion(), /^none /)
       await page.emulateMedia({ reducedMotion: 'no-preference' })
       // Focus does the same for keyboard users.
       await row('pages').focus()
@@ -135,12 +140,12 @@ test('the Storage section shows the report as a ring chart and a list; hovering 
   })
 })
 
-test('an empty report draws the empty ring, and a failed reading shows its error', async () => {
+test('with nothing stored there is no segment of pages, and an empty bin says so in its row', async () => {
   await withServer({ settings: LIGHT }, async (server) => {
     await withPage(browser, 'storage-empty', async (page) => {
       await page.goto(server.entryUrl)
       const storage = await openStorage(page)
-      // Only settings and the index count, so there is no segment for pages and the like.
+      // Only the settings file and the index count, so no segment for pages and the like.
       assert.equal(await storage.locator('[data-segment="pages"]').count(), 0)
       assert.equal(await binLine(storage).textContent(), 'Nothing deleted')
       await storage.getByTestId('storage-bin-row').click()

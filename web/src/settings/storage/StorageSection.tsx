@@ -108,7 +108,7 @@ export function StorageSection({ onNotesChanged }: { onNotesChanged: () => void 
               {formatBytes(usage.total)}
             </span>
           </InfoRow>
-          <div className="flex items-center gap-6 py-4">
+          <div className="flex items-center gap-4 py-4">
             <RingChart
               categories={categories}
               total={usage.total}
@@ -162,19 +162,17 @@ function CategoryRow({
       onMouseLeave={() => onHover(null)}
       onFocus={() => onHover(category.id)}
       onBlur={() => onHover(null)}
-      className={`flex items-center gap-2.5 rounded-md px-2 py-1 text-sm outline-none focus-visible:ring-2 focus-visible:ring-accent-400 ${
+      className={`flex items-center gap-2 rounded-md px-2 py-1.5 text-sm outline-none focus-visible:ring-2 focus-visible:ring-accent-400 ${
         active ? 'bg-slate-100 dark:bg-slate-800' : ''
       }`}
     >
       <span className="h-3 w-3 shrink-0 rounded-sm" style={{ backgroundColor: dark ? category.color.dark : category.color.light }} />
-      <span className="min-w-0 flex-1">
-        <span className="block truncate font-medium text-slate-800 dark:text-slate-100" title={category.hint}>
-          {category.label}
-        </span>
-        <span className="block text-xs text-slate-500 dark:text-slate-400">{countText(category.count, category.unit)}</span>
+      <span className="min-w-0 flex-1 truncate font-medium text-slate-800 dark:text-slate-100" title={category.hint}>
+        {category.label}
       </span>
-      <span className="shrink-0 tabular-nums text-slate-700 dark:text-slate-200">{formatBytes(category.bytes)}</span>
-      <span className="w-10 shrink-0 text-right text-xs tabular-nums text-slate-500 dark:text-slate-400" data-testid="storage-share">
+      <span className="w-[4.5rem] shrink-0 truncate text-xs text-slate-500 dark:text-slate-400">{countText(category.count, category.unit)}</span>
+      <span className="w-14 shrink-0 text-right tabular-nums text-slate-700 dark:text-slate-200">{formatBytes(category.bytes)}</span>
+      <span className="w-9 shrink-0 text-right text-xs tabular-nums text-slate-500 dark:text-slate-400" data-testid="storage-share">
         {shareText(category.bytes, total)}
       </span>
     </li>
