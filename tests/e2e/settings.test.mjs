@@ -176,6 +176,36 @@ test('choosing a home background shows it behind the home screen at once; Remove
   })
 })
 
+test('an image from the gallery becomes the editor background', async () => {
+  await withServer(LIGHT, async (server) => {
+    const stored = await server.call('save_asset', { data: [...PNG], ext: 'png' })
+    assert.equal(stored.status, 200)
+    await withPage(browser, 'settings-gallery', async (page) => {
+      await page.goto(server.entryUrl)
+      const dialog = await openSettings(page)
+      const row = dialog.getByTestId('background-row-editor')
+      const fromGallery = row.getByRole('button', { name: 'From gallery…' })
+      assert.equal(await fromGallery.getAttribute('title'), 'Pick from images already uploaded into a page')
+      await fromGallery.click()
+      const gallery = page.getByRole('dialog', { name: 'Choose an uploaded image' })
+      await gallery.getByRole('button', { name: stored.body.slice(stored.body.lastIndexOf('/') + 1) }).click()
+      await gallery.waitFor({ state: 'detached' })
+      await row.getByRole('button', { name: 'Change…' }).waitFor()
+      assert.deepEqual(readFileSync(path.join(server.dataDir, 'backgrounds', 'editor.png')), PNG)
+      // Escape closes the gallery alone, then the settings.
+      await fromGallery.click()
+      await gallery.waitFor()
+      await page.keyboard.press('Escape')
+      await gallery.waitFor({ state: 'detached' })
+      assert.equal(await dialog.isVisible(), true)
+      await page.keyboard.press('Escape')
+      await dialog.waitFor({ state: 'detached' })
+      await page.getByRole('button', { name: 'New note' }).click()
+      await page.getByTestId('background-editor').waitFor({ state: 'attached' })
+    })
+  })
+})
+
 test('theme, tone and opacity apply at once and survive a reload and a fresh profile', async () => {
   await withServer(LIGHT, async (server) => {
     const look = (page) =>
@@ -301,6 +331,12 @@ test('screenshots of every section, light and dark', async () => {
           await showSection(dialog, section)
           await page.waitForTimeout(150)
           await page.screenshot({ path: path.join(artifactsDir, `settings-${section.toLowerCase()}-${theme.toLowerCase()}.png`) })
+          // The rows below the fold too.
+          const scrolled = await dialog.getByTestId('settings-content').evaluate((el) => {
+            el.scrollTop = el.scrollHeight
+            return el.scrollTop > 0
+          })
+          if (scrolled) await page.screenshot({ path: path.join(artifactsDir, `settings-${section.toLowerCase()}-end-${theme.toLowerCase()}.png`) })
         }
         await showSection(dialog, 'Preferences')
         await dialog.getByTestId('default-font-picker').click()

@@ -7,6 +7,7 @@ import { useBackgroundUrl } from '../shell/BackgroundLayer'
 import { PrefKey, readOpacity, readThemeMode, type ThemeMode } from '../shell/prefs'
 import { setHomeOpacity, setPageOpacity, setThemeMode, usePref } from '../shell/preferences'
 import { ACCENT_TONES, readAccent, setAccent } from '../shell/theme'
+import { GalleryPicker } from './GalleryPicker'
 import { PercentSlider, SectionTitle, Segmented, SettingsRow, secondaryButton } from './SettingsRow'
 import {
   BACKGROUND_ROWS,
@@ -60,18 +61,31 @@ async function storeBackground(info: BackgroundRowInfo, bytes: ArrayBuffer, ext:
 function BackgroundRow({ info }: { info: BackgroundRowInfo }) {
   const url = useBackgroundUrl(info.slot)
   const [saving, setSaving] = useState(false)
+  const [galleryOpen, setGalleryOpen] = useState(false)
   const fileInput = useRef<HTMLInputElement>(null)
 
-  const onFile = async (file: File | undefined) => {
-    if (!file) return
+  const save = async (name: string, read: () => Promise<ArrayBuffer>) => {
     setSaving(true)
     try {
-      await storeBackground(info, await file.arrayBuffer(), imageExtension(file.name))
+      await storeBackground(info, await read(), imageExtension(name))
     } catch {
-      // An unreadable file changes nothing.
+      // An image that cannot be read changes nothing.
     } finally {
       setSaving(false)
     }
+  }
+
+  const onFile = (file: File | undefined) => {
+    if (file) void save(file.name, () => file.arrayBuffer())
+  }
+
+  // An image already uploaded into a page: its bytes are sent like a chosen file's.
+  const onGalleryPick = (storedPath: string, url: string) => {
+    void save(storedPath, async () => {
+      const response = await fetch(url)
+      if (!response.ok) throw new Error(`HTTP ${response.status}`)
+      return response.arrayBuffer()
+    })
   }
 
   const remove = () => {
@@ -97,6 +111,10 @@ function BackgroundRow({ info }: { info: BackgroundRowInfo }) {
       <button type="button" className={secondaryButton} disabled={saving} onClick={() => fileInput.current?.click()}>
         {chooseButtonLabel(url !== null, saving)}
       </button>
+      <button type="button" className={secondaryButton} disabled={saving} title="Pick from images already uploaded into a page" onClick={() => setGalleryOpen(true)}>
+        From gallery…
+      </button>
+      <GalleryPicker open={galleryOpen} onClose={() => setGalleryOpen(false)} onPick={onGalleryPick} onPickFile={() => fileInput.current?.click()} />
       <input
         ref={fileInput}
         type="file"
@@ -106,7 +124,7 @@ function BackgroundRow({ info }: { info: BackgroundRowInfo }) {
         onChange={(event) => {
           const file = event.target.files?.[0]
           event.target.value = ''
-          void onFile(file)
+          onFile(file)
         }}
       />
     </SettingsRow>

@@ -112,7 +112,9 @@ function SettingsCard({ onClose }: SettingsDialogProps) {
               </button>
             ))}
           </nav>
-          <div className="min-w-0 flex-1 overflow-y-auto px-6 py-4">{content}</div>
+          <div className="min-w-0 flex-1 overflow-y-auto px-6 py-4" data-testid="settings-content">
+            {content}
+          </div>
         </div>
       </div>
     </div>
