@@ -9,7 +9,9 @@ import { DEFAULT_FONT, DEFAULT_LANGUAGE, fontStack } from '../shell/catalogues'
 import { confirmDialog } from '../shell/dialogs'
 import { errorText } from '../shell/format'
 import { hasCtrl } from '../shell/keys'
-import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage } from '../shell/preferences'
+import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage, usePref } from '../shell/preferences'
+import { PrefKey } from '../shell/prefs'
+import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import type { EditorScreenProps } from '../shell/screens'
 import { loadAssetsDir } from './assets'
 import { loadBody, type LoadHandle } from './bodyLoader'
@@ -99,6 +101,8 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const [unsaved, setUnsaved] = useState<{ action: LeaveAction; saving: boolean; saved: boolean } | null>(null)
   const [exportOpen, setExportOpen] = useState(false)
   const [find, setFind] = useState<{ replace: boolean; nonce: number } | null>(null)
+  // Turning auto-save on or off in the settings shows here at once.
+  usePref(PrefKey.autoSave)
   const autoSave = getAutoSave()
 
   const reportError = useCallback((e: unknown) => {
@@ -219,6 +223,17 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   }
 
   // ---- loading ----
+
+  // The Recycle Bin restored or deleted something: the subjects offered may have changed.
+  useEffect(() => {
+    const reloadSubjects = () =>
+      backend
+        .getSubjects()
+        .then((list) => aliveRef.current && setSubjects(list))
+        .catch(() => undefined)
+    window.addEventListener(NOTES_CHANGED_EVENT, reloadSubjects)
+    return () => window.removeEventListener(NOTES_CHANGED_EVENT, reloadSubjects)
+  }, [])
 
   useEffect(() => {
     aliveRef.current = true
