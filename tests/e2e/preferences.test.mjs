@@ -66,12 +66,13 @@ test('ten preference writes within 100 ms give one save', async (t) => {
     await withPage(browser, 'debounce', async (page) => {
       const calls = recordCalls(page, 'save_preferences')
       await page.goto(server.entryUrl)
+      await page.getByRole('button', { name: 'Settings' }).click()
       await page.getByRole('radio', { name: 'Dark' }).waitFor()
       // A settings file exists, so nothing is saved at start.
       await page.waitForTimeout(400)
       assert.equal(calls.length, 0)
       const elapsed = await page.evaluate(() => {
-        // The theme switch: Light, Dark, System.
+        // The theme choice of the settings dialog: Light, Dark, System.
         const buttons = Array.from(document.querySelectorAll('[role="radiogroup"][aria-label="Theme"] [role="radio"]'))
         const start = performance.now()
         for (let i = 0; i < 10; i++) buttons[i % 3].click()
@@ -94,6 +95,7 @@ test('dark mode survives a reload, from the injected preferences', async (t) => 
   const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
     await withPage(browser, 'dark-mode', async (page) => {
       await page.goto(server.entryUrl)
+      await page.getByRole('button', { name: 'Settings' }).click()
       await page.getByRole('radio', { name: 'Dark' }).click()
       await page.waitForFunction(() => document.documentElement.classList.contains('dark'))
       await waitFor(() => JSON.parse(server.readSettings() ?? '{}')['vederuzo:themeMode'] === 'dark', 3000, 'the saved mode')
@@ -113,6 +115,7 @@ test('closing the page 50 ms after a preference write still sends it', async (t)
   const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
     await withPage(browser, 'flush-on-close', async (page) => {
       await page.goto(server.entryUrl)
+      await page.getByRole('button', { name: 'Settings' }).click()
       await page.getByRole('radio', { name: 'System' }).click()
       await page.waitForTimeout(50)
       await page.close({ runBeforeUnload: true })

@@ -9,7 +9,9 @@ import { DEFAULT_FONT, DEFAULT_LANGUAGE, fontStack } from '../shell/catalogues'
 import { confirmDialog } from '../shell/dialogs'
 import { errorText } from '../shell/format'
 import { hasCtrl } from '../shell/keys'
-import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage } from '../shell/preferences'
+import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage, usePref } from '../shell/preferences'
+import { PrefKey } from '../shell/prefs'
+import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import type { EditorScreenProps } from '../shell/screens'
 import { loadAssetsDir } from './assets'
 import { loadBody } from './bodyLoader'
@@ -98,6 +100,8 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const [unsaved, setUnsaved] = useState<{ action: LeaveAction; saving: boolean; saved: boolean } | null>(null)
   const [exportOpen, setExportOpen] = useState(false)
   const [find, setFind] = useState<{ replace: boolean; nonce: number } | null>(null)
+  // Turning auto-save on or off in the settings shows here at once.
+  usePref(PrefKey.autoSave)
   const autoSave = getAutoSave()
 
   const reportError = useCallback((e: unknown) => {
@@ -218,6 +222,17 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   }
 
   // ---- loading ----
+
+  // The Recycle Bin restored or deleted something: the subjects offered may have changed.
+  useEffect(() => {
+    const reloadSubjects = () =>
+      backend
+        .getSubjects()
+        .then((list) => aliveRef.current && setSubjects(list))
+        .catch(() => undefined)
+    window.addEventListener(NOTES_CHANGED_EVENT, reloadSubjects)
+    return () => window.removeEventListener(NOTES_CHANGED_EVENT, reloadSubjects)
+  }, [])
 
   // The page as read (or the empty new page), waiting to be put into the editor. The editor
   // instance may be replaced right after the screen mounts (the editor hook drops an instance
