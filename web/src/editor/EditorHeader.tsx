@@ -3,6 +3,7 @@
 import { useEffect, useState } from 'react'
 import { displayTitle, formatDateTime } from '../shell/format'
 import { tooltip } from '../shell/keys'
+import { SettingsButton } from '../settings/SettingsButton'
 import { TrashIcon } from './icons'
 import type { SaveStatus } from './pageState'
 
@@ -125,6 +126,7 @@ export function EditorHeader(props: EditorHeaderProps) {
       >
         <TrashIcon />
       </button>
+      <SettingsButton className={`${button} flex items-center self-stretch`} />
     </header>
   )
 }

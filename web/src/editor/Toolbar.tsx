@@ -212,6 +212,7 @@ export function Toolbar(props: ToolbarProps) {
       <Separator />
       <Picker
         testId="language-picker"
+        menuWidth={224}
         buttonTitle="Page language"
         buttonLabel={<span>{languageLabel(props.language)}</span>}
         items={LANGUAGE_CATALOGUE.map((l) => ({ key: l.code, label: l.label }))}

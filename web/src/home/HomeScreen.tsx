@@ -4,11 +4,13 @@ import { EXPORT_FORMATS, type ExportFormat } from '../shell/catalogues'
 import { confirmDialog } from '../shell/dialogs'
 import { errorText } from '../shell/format'
 import { hasCtrl, tooltip } from '../shell/keys'
-import { PrefKey, readBool, readGroupSelection, readHomeView, readThemeMode, type ThemeMode } from '../shell/prefs'
-import { setHomeFolders, setHomeSubject, setHomeTag, setHomeView, setThemeMode, usePref } from '../shell/preferences'
+import { PrefKey, readBool, readGroupSelection, readHomeView } from '../shell/prefs'
+import { setHomeFolders, setHomeSubject, setHomeTag, setHomeView, usePref } from '../shell/preferences'
 import type { HomeScreenProps } from '../shell/screens'
 import { parseSearchQuery } from '../shell/searchQuery'
 import { useIsDark } from '../shell/theme'
+import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
+import { SettingsButton } from '../settings/SettingsButton'
 import type { NoteSummary } from '../shell/types'
 import { Card } from './Card'
 import { CARD_HEIGHT, CardGrid, cardTop, columnsFor } from './CardGrid'
@@ -49,35 +51,6 @@ interface LastVisit {
   updatedAt: string
 }
 let lastVisit: LastVisit | null = null
-
-const THEME_CHOICES: { mode: ThemeMode; label: string }[] = [
-  { mode: 'light', label: 'Light' },
-  { mode: 'dark', label: 'Dark' },
-  { mode: 'system', label: 'System' },
-]
-
-/** Light, dark or system theme; stands in the header until the settings dialog takes it over. */
-function ThemeSwitch() {
-  const mode = readThemeMode(usePref(PrefKey.themeMode))
-  return (
-    <div role="radiogroup" aria-label="Theme" className="flex rounded-lg border border-slate-300 p-0.5 text-xs dark:border-slate-600">
-      {THEME_CHOICES.map((choice) => (
-        <button
-          key={choice.mode}
-          type="button"
-          role="radio"
-          aria-checked={mode === choice.mode}
-          onClick={() => setThemeMode(choice.mode)}
-          className={`rounded-md px-2 py-1 ${
-            mode === choice.mode ? 'bg-accent-600 text-white' : 'text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800'
-          }`}
-        >
-          {choice.label}
-        </button>
-      ))}
-    </div>
-  )
-}
 
 function isTypingTarget(element: Element | null): boolean {
   if (!element) return false
@@ -151,6 +124,13 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
   useEffect(() => {
     if (refreshToken !== firstToken.current) void refresh()
   }, [refreshToken, refresh])
+
+  // The Recycle Bin restored or deleted something.
+  useEffect(() => {
+    const onChanged = () => void refresh()
+    window.addEventListener(NOTES_CHANGED_EVENT, onChanged)
+    return () => window.removeEventListener(NOTES_CHANGED_EVENT, onChanged)
+  }, [refresh])
 
   // A late answer of a screen that is gone is dropped.
   useEffect(() => () => void requestRef.current++, [])
@@ -306,6 +286,20 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
     )
   }
 
+  // Cards get the same three functions on every render (they call the latest handlers), so a
+  // card re-renders only when what it shows changes.
+  const cardHandlers = useRef({ onCardClick, onCardContextMenu, onMore })
+  cardHandlers.current = { onCardClick, onCardContextMenu, onMore }
+  const cardCallbacks = useMemo(
+    () => ({
+      onClick: (note: NoteSummary, event: MouseEvent) => cardHandlers.current.onCardClick(note, event),
+      onContextMenu: (note: NoteSummary, event: MouseEvent) => cardHandlers.current.onCardContextMenu(note, event),
+      onMore: (note: NoteSummary, event: MouseEvent) => cardHandlers.current.onMore(note, event),
+    }),
+    [],
+  )
+  const selectedSet = useMemo(() => new Set(selected), [selected])
+
   // A click anywhere closes the menus.
   useEffect(() => {
     const close = () => {
@@ -405,10 +399,16 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
       ? 'No notebooks yet — create your first one (Ctrl+N).'
       : 'No notes yet — create your first one.'
 
-  const pageTotal = data.notes.filter((n) => !isNotebook(n)).length
-  const visibleWeight = shown.reduce((sum, n) => sum + weightOf(n, pageCounts), 0)
+  const counts = useMemo(
+    () => ({
+      pageTotal: data.notes.length - notebooks.size,
+      visibleWeight: shown.reduce((sum, n) => sum + weightOf(n, pageCounts), 0),
+      visibleNotebooks: shown.filter(isNotebook).length,
+    }),
+    [data.notes, notebooks, shown, pageCounts],
+  )
+  const { pageTotal, visibleWeight, visibleNotebooks } = counts
   const notebookTotal = notebooks.size
-  const visibleNotebooks = shown.filter(isNotebook).length
 
   const renderGroup = (group: Group) => {
     const Icon = groupKind === 'subject' ? FolderIcon : TagIcon
@@ -499,10 +499,8 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
               note={note}
               notebook={isNotebook(note) ? undefined : notebooks.get(note.folder)}
               pageCount={pageCounts.get(note.id) ?? 0}
-              selected={selected.includes(note.id)}
-              onClick={(e) => onCardClick(note, e)}
-              onContextMenu={(e) => onCardContextMenu(note, e)}
-              onMore={(e) => onMore(note, e)}
+              selected={selectedSet.has(note.id)}
+              {...cardCallbacks}
             />
           )}
         />
@@ -546,7 +544,10 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
           {derived.view === 'notes' ? 'All' : derived.view === 'subjects' ? 'Subjects' : 'Tags'}
         </button>
         <div className="ml-auto flex items-center gap-3">
-          <ThemeSwitch />
+          <SettingsButton
+            withShortcut
+            className="flex h-8 w-8 items-center justify-center rounded-md border border-slate-300 text-slate-600 hover:bg-slate-100 dark:border-slate-600 dark:text-slate-300 dark:hover:bg-slate-800"
+          />
           <button
             type="button"
             title={tooltip(notebooksMode ? 'New notebook' : 'New note', 'Ctrl+N')}
@@ -596,7 +597,9 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
           </div>
         )}
       </div>
-      <main ref={scrollRef} className="relative flex-1 overflow-y-auto px-6 pt-4 pb-24" data-testid="home-scroll">
+      {/* Scrolled by the compositor: without the hint Chromium repaints the whole grid on every
+          scroll frame, because the scroller has no opaque background of its own. */}
+      <main ref={scrollRef} className="relative flex-1 overflow-y-auto px-6 pt-4 pb-24 will-change-scroll" data-testid="home-scroll">
         {body}
       </main>
 

@@ -3,6 +3,8 @@ import { HomeScreen } from '../home/HomeScreen'
 import { NotebookDialog, saveNotebook } from '../home/NotebookDialog'
 import { openRecycleBin } from '../settings/recycleBinEntry'
 import { RecycleBinHost } from '../settings/RecycleBinHost'
+import { openSettings } from '../settings/settingsEntry'
+import { SettingsHost } from '../settings/SettingsHost'
 import { backend } from './backend'
 import { BackgroundLayer } from './BackgroundLayer'
 import { DialogHost } from './DialogHost'
@@ -76,6 +78,9 @@ export function AppShell() {
       } else if (key === 'backspace' && event.shiftKey) {
         event.preventDefault()
         openRecycleBin()
+      } else if (event.key === ',' && !event.shiftKey && routeRef.current.name === 'home') {
+        event.preventDefault()
+        openSettings()
       } else if (event.key === '/') {
         event.preventDefault()
         setShortcutsOpen((openNow) => !openNow)
@@ -120,6 +125,7 @@ export function AppShell() {
       {shortcutsOpen && <ShortcutsDialog onClose={() => setShortcutsOpen(false)} />}
       <ZoomIndicator />
       <ImportNotices />
+      <SettingsHost />
       <RecycleBinHost />
       <DialogHost />
     </>

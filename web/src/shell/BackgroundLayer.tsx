@@ -36,7 +36,7 @@ export function BackgroundLayer({ slot }: { slot: BackgroundSlot }) {
   const url = useBackgroundUrl(slot)
   if (!url) return null
   return (
-    <div aria-hidden className="no-print pointer-events-none fixed inset-0 -z-10" data-testid={`background-${slot}`}>
+    <div aria-hidden className="background-layer no-print pointer-events-none fixed inset-0 -z-10" data-testid={`background-${slot}`}>
       <div className="absolute inset-0 bg-cover bg-center bg-no-repeat" style={{ backgroundImage: `url("${url}")` }} />
       <div className="absolute inset-0 bg-white/55 dark:bg-slate-900/60" />
     </div>
