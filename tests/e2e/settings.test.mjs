@@ -142,6 +142,7 @@ test('choosing a home background shows it behind the home screen at once; Remove
       const dialog = await openSettings(page)
       const row = dialog.getByTestId('background-row-home')
       const chooser = page.waitForEvent('filechooser')
+      const imageLoaded = page.waitForResponse((response) => decodeURIComponent(response.url()).includes('/backgrounds/home.png'))
       await row.getByRole('button', { name: 'Choose…' }).click()
       await (await chooser).setFiles({ name: 'Sunset.PNG', mimeType: 'image/png', buffer: PNG })
       await row.getByRole('button', { name: 'Change…' }).waitFor()
@@ -152,7 +153,7 @@ test('choosing a home background shows it behind the home screen at once; Remove
       assert.match(image, /home\.png\?v=\d+"\)$/)
       assert.deepEqual(readFileSync(path.join(server.dataDir, 'backgrounds', 'home.png')), PNG)
       // The picture really loads.
-      await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => e.name.includes('home.png')))
+      assert.equal((await imageLoaded).status(), 200)
       assert.match(await dialog.getByTestId('background-preview-home').evaluate((el) => el.style.backgroundImage), /home\.png/)
       // The editor slot stays empty.
       assert.equal(await dialog.getByTestId('background-row-editor').getByRole('button', { name: 'Choose…' }).count(), 1)
