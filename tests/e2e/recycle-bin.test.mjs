@@ -4,19 +4,13 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import path from 'node:path'
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync } from 'node:fs'
 import { artifactsDir, launchBrowser, repoRoot, startServer, waitFor, withPage } from './harness.mjs'
+import { DAY, trashImage, trashNote } from './trashFiles.mjs'
 
 // The logos come with the desktop build's drawings; until they are in web/public, only they may be missing.
 const logosPresent = existsSync(path.join(repoRoot, 'web/public/img/DuzArer.svg'))
 const realErrors = (errors) => (logosPresent ? errors : errors.filter((e) => !e.startsWith('404 /img/')))
-
-const DAY = 86_400_000
-// A 1×1 PNG.
-const PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
-  'base64',
-)
 
 let browser
 before(async () => {
@@ -25,29 +19,6 @@ before(async () => {
 after(async () => {
   await browser?.close()
 })
-
-function stamp(ms) {
-  return new Date(ms).toISOString().replace(/\.\d+Z$/, 'Z')
-}
-
-/** Puts a page or notebook into the bin as the backend leaves it there. */
-function trashNote(server, { id, title, kind = '', subject = '', body = '', group = '', deletedAt = Date.now() }) {
-  const trash = path.join(server.dataDir, 'trash')
-  mkdirSync(trash, { recursive: true })
-  const header = [`id: ${id}`, `title: ${title}`, subject && `subject: ${subject}`, kind && `kind: ${kind}`]
-  writeFileSync(path.join(trash, `${id}.md`), `---\n${header.filter(Boolean).join('\n')}\n---\n${body}`)
-  const tombstone = { deletedAt: stamp(deletedAt), group, original: '', file: '' }
-  writeFileSync(path.join(trash, `${id}.json`), JSON.stringify(tombstone))
-}
-
-function trashImage(server, { id, name, deletedAt = Date.now() }) {
-  const assets = path.join(server.dataDir, 'trash', 'assets')
-  mkdirSync(assets, { recursive: true })
-  const file = `${id}.png`
-  writeFileSync(path.join(assets, file), PNG)
-  const tombstone = { deletedAt: stamp(deletedAt), group: '', original: `assets/${name}`, file }
-  writeFileSync(path.join(assets, `${id}.json`), JSON.stringify(tombstone))
-}
 
 async function withServer(options, body) {
   const server = await startServer(options)

@@ -296,7 +296,7 @@ export function RecycleBinDialog({ initialItems, onClose, onNotesChanged }: Recy
               )}
             </div>
           </div>
-          {preview && <PreviewPane preview={preview} onClose={() => setPreview(null)} />}
+          {preview && <PreviewPane preview={preview} busy={busy} onClose={() => setPreview(null)} />}
         </div>
 
         <div className="flex items-center gap-3 border-t border-slate-200 bg-slate-50 px-5 py-2.5 text-xs dark:border-slate-700 dark:bg-slate-800/60">
@@ -438,7 +438,7 @@ function ItemIcon({ entry }: { entry: TrashEntry }) {
   )
 }
 
-function PreviewPane({ preview, onClose }: { preview: PreviewState; onClose: () => void }) {
+function PreviewPane({ preview, busy, onClose }: { preview: PreviewState; busy: boolean; onClose: () => void }) {
   const { entry, text, error } = preview
   return (
     <aside
@@ -450,9 +450,10 @@ function PreviewPane({ preview, onClose }: { preview: PreviewState; onClose: () 
         <button
           type="button"
           onClick={onClose}
+          disabled={busy}
           aria-label="Close preview"
           title="Close preview"
-          className="rounded px-1.5 text-slate-500 hover:bg-slate-100 dark:text-slate-400 dark:hover:bg-slate-800"
+          className="rounded px-1.5 text-slate-500 hover:bg-slate-100 disabled:opacity-40 dark:text-slate-400 dark:hover:bg-slate-800"
         >
           ✕
         </button>
