@@ -66,7 +66,7 @@ test('ten preference writes within 100 ms give one save', async (t) => {
     await withPage(browser, 'debounce', async (page) => {
       const calls = recordCalls(page, 'save_preferences')
       await page.goto(server.entryUrl)
-      await page.getByRole('button', { name: 'Settings' }).click()
+      await page.getByRole('button', { name: 'Settings', exact: true }).click()
       await page.getByRole('radio', { name: 'Dark' }).waitFor()
       // A settings file exists, so nothing is saved at start.
       await page.waitForTimeout(400)
@@ -78,7 +78,9 @@ test('ten preference writes within 100 ms give one save', async (t) => {
         for (let i = 0; i < 10; i++) buttons[i % 3].click()
         return performance.now() - start
       })
-      assert.ok(elapsed < 100, `the writes took ${elapsed} ms`)
+      // The ten clicks run in one task, so no timer can fire between them however slow the
+      // machine is: their duration is reported, not asserted.
+      t.diagnostic(`the ten writes took ${Math.round(elapsed)} ms`)
       await waitFor(() => calls.length > 0, 3000, 'the save')
       await page.waitForTimeout(500)
       assert.equal(calls.length, 1)
@@ -95,7 +97,7 @@ test('dark mode survives a reload, from the injected preferences', async (t) => 
   const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
     await withPage(browser, 'dark-mode', async (page) => {
       await page.goto(server.entryUrl)
-      await page.getByRole('button', { name: 'Settings' }).click()
+      await page.getByRole('button', { name: 'Settings', exact: true }).click()
       await page.getByRole('radio', { name: 'Dark' }).click()
       await page.waitForFunction(() => document.documentElement.classList.contains('dark'))
       await waitFor(() => JSON.parse(server.readSettings() ?? '{}')['vederuzo:themeMode'] === 'dark', 3000, 'the saved mode')
@@ -115,7 +117,7 @@ test('closing the page 50 ms after a preference write still sends it', async (t)
   const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
     await withPage(browser, 'flush-on-close', async (page) => {
       await page.goto(server.entryUrl)
-      await page.getByRole('button', { name: 'Settings' }).click()
+      await page.getByRole('button', { name: 'Settings', exact: true }).click()
       await page.getByRole('radio', { name: 'System' }).click()
       await page.waitForTimeout(50)
       await page.close({ runBeforeUnload: true })
