@@ -61,26 +61,22 @@ test('with no settings file the page sends its local preferences and the file ge
   if (skipped) t.skip(skipped)
 })
 
-test('ten preference writes within 100 ms give one save', async (t) => {
+test('ten preference writes in a row give one save', async (t) => {
   const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
     await withPage(browser, 'debounce', async (page) => {
       const calls = recordCalls(page, 'save_preferences')
       await page.goto(server.entryUrl)
-      await page.getByRole('button', { name: 'Settings', exact: true }).click()
+      await page.getByRole('button', { name: 'Settings' }).click()
       await page.getByRole('radio', { name: 'Dark' }).waitFor()
       // A settings file exists, so nothing is saved at start.
       await page.waitForTimeout(400)
       assert.equal(calls.length, 0)
-      const elapsed = await page.evaluate(() => {
+      // Ten clicks in one task: no timer can run between them, however slow the machine.
+      await page.evaluate(() => {
         // The theme choice of the settings dialog: Light, Dark, System.
         const buttons = Array.from(document.querySelectorAll('[role="radiogroup"][aria-label="Theme"] [role="radio"]'))
-        const start = performance.now()
         for (let i = 0; i < 10; i++) buttons[i % 3].click()
-        return performance.now() - start
       })
-      // The ten clicks run in one task, so no timer can fire between them however slow the
-      // machine is: their duration is reported, not asserted.
-      t.diagnostic(`the ten writes took ${Math.round(elapsed)} ms`)
       await waitFor(() => calls.length > 0, 3000, 'the save')
       await page.waitForTimeout(500)
       assert.equal(calls.length, 1)
@@ -97,7 +93,7 @@ test('dark mode survives a reload, from the injected preferences', async (t) => 
   const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
     await withPage(browser, 'dark-mode', async (page) => {
       await page.goto(server.entryUrl)
-      await page.getByRole('button', { name: 'Settings', exact: true }).click()
+      await page.getByRole('button', { name: 'Settings' }).click()
       await page.getByRole('radio', { name: 'Dark' }).click()
       await page.waitForFunction(() => document.documentElement.classList.contains('dark'))
       await waitFor(() => JSON.parse(server.readSettings() ?? '{}')['vederuzo:themeMode'] === 'dark', 3000, 'the saved mode')
@@ -117,7 +113,7 @@ test('closing the page 50 ms after a preference write still sends it', async (t)
   const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
     await withPage(browser, 'flush-on-close', async (page) => {
       await page.goto(server.entryUrl)
-      await page.getByRole('button', { name: 'Settings', exact: true }).click()
+      await page.getByRole('button', { name: 'Settings' }).click()
       await page.getByRole('radio', { name: 'System' }).click()
       await page.waitForTimeout(50)
       await page.close({ runBeforeUnload: true })
