@@ -1,6 +1,16 @@
 // Time per keystroke in a 200 KB page, in Chromium: the transaction, writing the whole page
 // back to Markdown, React's update and the layout that follows. Run: node bench/editor-typing.mjs
+//
+// Besides the wall-clock time of each keystroke it reports the processor time the page's main
+// thread spent per keystroke (from a Chromium trace), which a busy machine disturbs much less.
+// `--where=end|middle|code` places the caret: at the end of the page (the default), in a
+// paragraph in the middle, or in a code block in the middle.
+import { readFileSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
 import { launchBrowser, startServer } from '../tests/e2e/harness.mjs'
+
+const where = process.argv.find((a) => a.startsWith('--where='))?.slice(8) ?? 'end'
 
 function bigBody(targetBytes) {
   const parts = []
@@ -22,23 +32,45 @@ function bigBody(targetBytes) {
   return parts.join('\n\n')
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]
-const pct = (xs, p) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) * p)]
+const sorted = (xs) => [...xs].sort((a, b) => a - b)
+const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)]
+const pct = (xs, p) => sorted(xs)[Math.floor((xs.length - 1) * p)]
 
+const KEYS = 150
 const body = bigBody(200 * 1024)
 const server = await startServer({ notes: { 'big.md': `---\nid: big\ntitle: Big page\n---\n${body}\n` } })
 const browser = await launchBrowser()
+const traceFile = path.join(tmpdir(), `editor-typing-${process.pid}.json`)
 try {
   const page = await browser.newPage({ viewport: { width: 1200, height: 800 } })
   await page.goto(server.entryUrl)
   await page.getByTestId('note-list').getByText('Big page').click()
   await page.locator('[data-testid="editor"][data-loaded="true"]').waitFor({ timeout: 60000 })
-  const result = await page.evaluate(async () => {
+  await page.evaluate((where) => {
+    const editor = document.querySelector('.ProseMirror').editor
+    if (where === 'end') {
+      editor.commands.focus('end')
+      return
+    }
+    // The first paragraph (or code block) past the middle of the page.
+    const { doc } = editor.state
+    let target = -1
+    doc.forEach((node, offset) => {
+      if (target < 0 && offset > doc.content.size / 2 && node.type.name === (where === 'code' ? 'codeBlock' : 'paragraph') && node.content.size) {
+        target = offset + 1 + Math.floor(node.content.size / 2)
+      }
+    })
+    editor.commands.focus()
+    editor.commands.setTextSelection(target)
+    editor.commands.scrollIntoView()
+  }, where)
+  await browser.startTracing(page, { path: traceFile, categories: ['toplevel', 'blink.user_timing'] })
+  const result = await page.evaluate(async (keys) => {
     const editor = document.querySelector('.ProseMirror').editor
     const nextTask = () => new Promise((resolve) => { const c = new MessageChannel(); c.port1.onmessage = resolve; c.port2.postMessage(0) })
-    editor.commands.focus('end')
     const keystrokes = []
-    for (let i = 0; i < 150; i++) {
+    performance.mark('typing-start')
+    for (let i = 0; i < keys; i++) {
       const t0 = performance.now()
       editor.view.dispatch(editor.state.tr.insertText(i % 7 === 6 ? ' ' : 'a'))
       await nextTask()
@@ -46,14 +78,24 @@ try {
       void document.body.offsetHeight
       keystrokes.push(performance.now() - t0)
     }
+    performance.mark('typing-end')
     return { keystrokes, chars: editor.state.doc.textContent.length }
-  })
-  console.log(`body: ${(body.length / 1024).toFixed(0)} KB Markdown, ${result.chars} characters of text`)
+  }, KEYS)
+  await browser.stopTracing()
+  const trace = JSON.parse(readFileSync(traceFile, 'utf8'))
+  const events = trace.traceEvents ?? trace
+  // The marks carry the main thread's processor clock (tts): the difference is its time between them.
+  const startMark = events.find((e) => e.name === 'typing-start')
+  const endMark = events.find((e) => e.name === 'typing-end')
+  const cpu = startMark?.tts !== undefined && endMark?.tts !== undefined ? endMark.tts - startMark.tts : null
+  console.log(`body: ${(body.length / 1024).toFixed(0)} KB Markdown, ${result.chars} characters of text; caret: ${where}`)
   console.log(
     `keystroke (transaction + serialise + render + layout): median ${median(result.keystrokes).toFixed(2)} ms, ` +
-      `p90 ${pct(result.keystrokes, 0.9).toFixed(2)} ms, max ${Math.max(...result.keystrokes).toFixed(2)} ms over ${result.keystrokes.length} keys`,
+      `p95 ${pct(result.keystrokes, 0.95).toFixed(2)} ms, max ${Math.max(...result.keystrokes).toFixed(2)} ms over ${result.keystrokes.length} keys`,
   )
+  if (cpu !== null) console.log(`main-thread processor time: ${(cpu / 1000 / KEYS).toFixed(2)} ms per keystroke (mean)`)
 } finally {
+  rmSync(traceFile, { force: true })
   await browser.close()
   await server.stop()
 }

@@ -63,22 +63,43 @@ test('opening a notebook opens its last page, else its first, else a new page in
 
 test('Ctrl+N in notebooks mode creates the notebook named in the dialog and starts a page in it', async (t) => {
   if (!(await needs(t, 'save_note'))) return
-  await withPage(browser, 'new-notebook', async (page) => {
+  await withPage(browser, 'new-notebook', async (page, errors) => {
     await page.addInitScript(() => window.localStorage.setItem('vederuzo:homeFolders', 'on'))
     await page.goto(server.entryUrl)
     // Notebooks mode titles the home screen "Kelnotebook".
     await page.getByRole('heading', { name: 'Kelnotebook' }).waitFor()
+    // A slow machine: the editor mounts late, after its first instance was given up.
+    const cdp = await page.context().newCDPSession(page)
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 6 })
     await page.keyboard.press('Control+KeyN')
     await page.getByRole('dialog', { name: 'New notebook' }).waitFor()
     await page.keyboard.type('Geology')
     // Enter moves from the name to the subject; Enter there creates the notebook.
     await page.keyboard.press('Enter')
     await page.keyboard.press('Enter')
-    const editor = page.getByTestId('editor')
+    const editor = page.locator('[data-testid="editor"][data-loaded="true"]')
     await editor.waitFor()
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 })
     const folder = await editor.getAttribute('data-folder-id')
     const listed = await waitFor(async () => (await server.call('list_notes')).body.find((n) => n.id === folder), 3000, 'the notebook')
     assert.equal(listed.title, 'Geology')
     assert.equal(listed.kind, 'folder')
+
+    // The new page takes a title and a body at once, and saves them into the notebook.
+    const title = page.getByPlaceholder('Untitled')
+    await title.click()
+    await page.keyboard.type('Rocks')
+    await page.keyboard.press('Enter')
+    await page.locator('.ProseMirror:focus').waitFor()
+    await page.keyboard.type('Granite is igneous.')
+    const saved = await waitFor(
+      async () => (await server.call('list_notes')).body.find((n) => n.title === 'Rocks' && n.folder === folder),
+      5000,
+      'the saved page',
+    )
+    const stored = await server.call('get_note', { id: saved.id })
+    await waitFor(async () => (await server.call('get_note', { id: saved.id })).body.body === 'Granite is igneous.', 5000, 'the typed body')
+    assert.equal(stored.status, 200)
+    assert.deepEqual(errors, [])
   })
 })

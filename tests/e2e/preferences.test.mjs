@@ -61,7 +61,7 @@ test('with no settings file the page sends its local preferences and the file ge
   if (skipped) t.skip(skipped)
 })
 
-test('ten preference writes within 100 ms give one save', async (t) => {
+test('ten preference writes in a row give one save', async (t) => {
   const skipped = await withServer({ settings: { 'vederuzo:themeMode': 'light' } }, async (server) => {
     await withPage(browser, 'debounce', async (page) => {
       const calls = recordCalls(page, 'save_preferences')
@@ -71,14 +71,12 @@ test('ten preference writes within 100 ms give one save', async (t) => {
       // A settings file exists, so nothing is saved at start.
       await page.waitForTimeout(400)
       assert.equal(calls.length, 0)
-      const elapsed = await page.evaluate(() => {
+      // Ten clicks in one task: no timer can run between them, however slow the machine.
+      await page.evaluate(() => {
         // The theme choice of the settings dialog: Light, Dark, System.
         const buttons = Array.from(document.querySelectorAll('[role="radiogroup"][aria-label="Theme"] [role="radio"]'))
-        const start = performance.now()
         for (let i = 0; i < 10; i++) buttons[i % 3].click()
-        return performance.now() - start
       })
-      assert.ok(elapsed < 100, `the writes took ${elapsed} ms`)
       await waitFor(() => calls.length > 0, 3000, 'the save')
       await page.waitForTimeout(500)
       assert.equal(calls.length, 1)

@@ -185,33 +185,69 @@ function nextAfterEmpties(doc: PMNode, index: number): PMNode | null {
 }
 
 /**
+ * The Markdown of each top-level block, by block. Documents are immutable and an
+ * edit replaces only the blocks it touches, so while typing every other block of
+ * the next document is the very same node and its text is taken from here. A
+ * piece depends on the block and, for lists, on how many lists of its kind come
+ * right before it (the marker alternates); that count is kept beside the text.
+ */
+interface CachedPiece {
+  context: number
+  piece: string
+}
+const pieceCache = new WeakMap<PMNode, CachedPiece>()
+
+/** What a top-level block's piece depends on besides the block itself. */
+function blockContext(node: PMNode, doc: PMNode, index: number): number {
+  switch (node.type.name) {
+    case 'bulletList':
+    case 'taskList':
+      return adjacentListsBefore(node, doc, index, BULLET_FAMILY) % 2
+    case 'orderedList':
+      return adjacentListsBefore(node, doc, index, ['orderedList']) % 2
+    default:
+      return 0
+  }
+}
+
+/** The Markdown of a top-level block that is not an empty paragraph, without trailing newlines. */
+function writeBlock(node: PMNode, doc: PMNode, index: number): string {
+  const state = newState(false)
+  if (node.type.name === 'paragraph') writeTextBlock(state, node, '&emsp;'.repeat(Number(node.attrs.indent) || 0))
+  else state.render(node, doc, index)
+  return state.out.replace(/\n+$/, '')
+}
+
+function cachedBlock(node: PMNode, doc: PMNode, index: number): string {
+  const context = blockContext(node, doc, index)
+  const known = pieceCache.get(node)
+  if (known && known.context === context) return known.piece
+  const piece = writeBlock(node, doc, index)
+  pieceCache.set(node, { context, piece })
+  return piece
+}
+
+/**
  * Each top-level block is written on its own and the pieces joined: a blank
  * line between blocks, a single newline between two lines of text. (Writing
  * the whole body into one growing string would read its last character after
  * every piece, which copies the string each time.)
  */
-function writeTopLevel(doc: PMNode): string {
+function writeTopLevel(doc: PMNode, useCache: boolean): string {
   const count = doc.childCount
   const pieces: string[] = []
   let previousWasText = false
   doc.forEach((node, _offset, index) => {
     const prev = index > 0 ? doc.child(index - 1) : null
     let piece: string
-    if (node.type.name !== 'paragraph') {
-      const state = newState(false)
-      state.render(node, doc, index)
-      piece = state.out
-    } else if (isEmptyParagraph(node)) {
+    if (isEmptyParagraph(node)) {
       if (index === count - 1) return
       // Between two lines of text the blank line stands for the first empty paragraph.
       if (isTextLine(prev) && isTextLine(nextAfterEmpties(doc, index))) return
       piece = '<p></p>'
     } else {
-      const state = newState(false)
-      writeTextBlock(state, node, '&emsp;'.repeat(Number(node.attrs.indent) || 0))
-      piece = state.out
+      piece = useCache ? cachedBlock(node, doc, index) : writeBlock(node, doc, index)
     }
-    piece = piece.replace(/\n+$/, '')
     const textLine = isTextLine(node)
     if (pieces.length) pieces.push(textLine && previousWasText && isTextLine(prev) ? '\n' : '\n\n')
     pieces.push(piece)
@@ -728,7 +764,18 @@ function newState(plain: boolean): BodyWriterState {
 
 /** The Markdown text of a body document, without trailing newlines. */
 export function serializeBody(doc: PMNode): string {
-  return writeTopLevel(doc).replace(/\n+$/, '')
+  return trimTrailingNewlines(writeTopLevel(doc, true))
+}
+
+/** The same text written afresh, block by block, without the cache (to check the cache against). */
+export function serializeBodyUncached(doc: PMNode): string {
+  return trimTrailingNewlines(writeTopLevel(doc, false))
+}
+
+function trimTrailingNewlines(text: string): string {
+  let end = text.length
+  while (end > 0 && text.charCodeAt(end - 1) === 10) end--
+  return end === text.length ? text : text.slice(0, end)
 }
 
 /** The plain text put on the clipboard for a copied document or slice. */

@@ -14,7 +14,7 @@ import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import type { EditorScreenProps } from '../shell/screens'
 import { loadAssetsDir } from './assets'
-import { loadBody, type LoadHandle } from './bodyLoader'
+import { loadBody } from './bodyLoader'
 import { editorExtensions, type KeyRouter } from './editorExtensions'
 import { editorProps } from './editorProps'
 import { EditorHeader } from './EditorHeader'
@@ -83,7 +83,6 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const aliveRef = useRef(true)
   const autosaveTimer = useRef<number | undefined>(undefined)
   const savedNoticeTimer = useRef<number | undefined>(undefined)
-  const loadHandle = useRef<LoadHandle | null>(null)
   const bodyLoading = useRef(false)
   const keyRouter = useRef<KeyRouter>({ current: null }).current
   const titleRef = useRef<HTMLInputElement>(null)
@@ -235,6 +234,13 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
     return () => window.removeEventListener(NOTES_CHANGED_EVENT, reloadSubjects)
   }, [])
 
+  // The page as read (or the empty new page), waiting to be put into the editor. The editor
+  // instance may be replaced right after the screen mounts (the editor hook drops an instance
+  // whose screen did not mount in time), so the body goes into whichever instance is live.
+  const [source, setSource] = useState<{ fields: PageFields; stored: boolean } | null>(() =>
+    noteId === null ? { fields: newPageFields(), stored: false } : null,
+  )
+
   useEffect(() => {
     aliveRef.current = true
     backend
@@ -243,33 +249,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
       .catch(() => undefined)
     void loadAssetsDir().catch(() => undefined)
 
-    const finishLoad = (fields: PageFields, stored: boolean) => {
-      page.current = fields
-      const start = () => {
-        if (!aliveRef.current) return
-        // What loading wrote never counts as an edit: the baseline is the document as read.
-        page.current.body = trimBody(bodyMarkdown(editor))
-        baselineRef.current = contentFingerprint(page.current)
-        loadedRef.current = true
-        bodyLoading.current = false
-        setLoadingPercent(null)
-        setLoaded(true)
-        setStatus(stored ? 'saved' : 'idle')
-        if (stored) restoreCaret(editor, scrollRef.current, fields.cursor, !fields.preview)
-        else titleRef.current?.focus()
-      }
-      baselineRef.current = contentFingerprint(fields)
-      rerender()
-      bodyLoading.current = true
-      loadHandle.current = loadBody(editor, fields.body, {
-        onProgress: (percent) => aliveRef.current && setLoadingPercent(percent),
-        onDone: start,
-      })
-    }
-
-    if (noteId === null) {
-      finishLoad(newPageFields(), false)
-    } else {
+    if (noteId !== null) {
       backend
         .getNote(noteId)
         .then((note) => {
@@ -294,7 +274,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
             touchRecentPage(folderId)
           } else touchRecentPage(note.id)
           setUpdatedAt(note.updatedAt)
-          finishLoad(fields, true)
+          setSource({ fields, stored: true })
         })
         .catch((e: unknown) => {
           reportError(e)
@@ -303,13 +283,39 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
     }
     return () => {
       aliveRef.current = false
-      loadHandle.current?.cancel()
       cancelAutosave()
       window.clearTimeout(savedNoticeTimer.current)
     }
     // The screen is keyed by page: it loads once.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [])
+
+  useEffect(() => {
+    if (!source || editor.isDestroyed) return
+    const { fields, stored } = source
+    page.current = { ...fields, tags: [...fields.tags] }
+    const start = () => {
+      if (!aliveRef.current || editor.isDestroyed) return
+      // What loading wrote never counts as an edit: the baseline is the document as read.
+      page.current.body = trimBody(bodyMarkdown(editor))
+      baselineRef.current = contentFingerprint(page.current)
+      loadedRef.current = true
+      bodyLoading.current = false
+      setLoadingPercent(null)
+      setLoaded(true)
+      setStatus(stored ? 'saved' : 'idle')
+      if (stored) restoreCaret(editor, scrollRef.current, fields.cursor, !fields.preview)
+      else titleRef.current?.focus()
+    }
+    baselineRef.current = contentFingerprint(page.current)
+    rerender()
+    bodyLoading.current = true
+    const handle = loadBody(editor, fields.body, {
+      onProgress: (percent) => aliveRef.current && setLoadingPercent(percent),
+      onDone: start,
+    })
+    return () => handle.cancel()
+  }, [editor, source])
 
   const p = page.current
   const editable = loaded && !p.preview && loadingPercent === null
@@ -325,7 +331,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
     rerender()
     // A dirty page carries its view in the next save instead.
     if (loadedRef.current && !isDirty()) sendViewState(false)
-    if (patch.preview === false) window.setTimeout(() => editor.commands.focus(), 0)
+    if (patch.preview === false) window.setTimeout(() => !editor.isDestroyed && editor.commands.focus(), 0)
   }
 
   // ---- leaving ----

@@ -13,6 +13,7 @@ export function restoreCaret(editor: Editor, scroller: HTMLElement | null, curso
   if (focus) editor.view.focus()
   if (!scroller) return
   requestAnimationFrame(() => {
+    if (editor.isDestroyed) return
     const coords = editor.view.coordsAtPos(editor.state.selection.from)
     const top = scroller.getBoundingClientRect().top
     scroller.scrollTop += coords.top - top - CARET_OFFSET_PX

@@ -6,6 +6,7 @@ import { Plugin, PluginKey } from '@tiptap/pm/state'
 import { ReactNodeViewRenderer } from '@tiptap/react'
 import { Placeholder } from '@tiptap/extensions'
 import { createBodyExtensions } from '../body'
+import { withIncrementalColouring } from './codeBlockColouring'
 import { FindExtension } from './findPlugin'
 import { InlineCodeHighlight } from './inlineCodeHighlight'
 import { ImageView } from './nodeviews/ImageView'
@@ -57,6 +58,8 @@ function withNodeViews(extension: AnyExtension): AnyExtension {
       return extension.extend({ addNodeView: () => ReactNodeViewRenderer(MediaView) })
     case 'shape':
       return extension.extend({ addNodeView: () => ReactNodeViewRenderer(ShapeView) })
+    case 'codeBlock':
+      return withIncrementalColouring(extension)
     case 'table':
       return extension.configure({ resizable: true, cellMinWidth: 60, lastColumnResizable: true })
     default:

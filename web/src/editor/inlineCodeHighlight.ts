@@ -2,10 +2,10 @@
 
 import { Extension } from '@tiptap/core'
 import type { Node as PMNode } from '@tiptap/pm/model'
-import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state'
-import { Decoration, DecorationSet } from '@tiptap/pm/view'
+import { Plugin, PluginKey } from '@tiptap/pm/state'
+import { Decoration, type DecorationSet } from '@tiptap/pm/view'
 import { common, createLowlight } from 'lowlight'
-import { touchedTopRanges } from './changedRanges'
+import { decorateAll, redecorate } from './changedRanges'
 
 const LANGUAGES = ['javascript', 'typescript', 'python', 'bash', 'json', 'css', 'xml', 'sql', 'java', 'c', 'cpp', 'csharp', 'go', 'rust']
 const MIN_RELEVANCE = 4
@@ -81,27 +81,6 @@ function decorateNode(node: PMNode, base: number, out: Decoration[]): void {
   if (visit(node, base)) node.descendants((child, pos) => visit(child, base + 1 + pos))
 }
 
-function decorate(doc: PMNode): DecorationSet {
-  const decorations: Decoration[] = []
-  doc.forEach((child, offset) => decorateNode(child, offset, decorations))
-  return DecorationSet.create(doc, decorations)
-}
-
-/** Only the top-level blocks a change touched are looked at again. */
-function update(tr: Transaction, old: DecorationSet): DecorationSet {
-  let set = old.map(tr.mapping, tr.doc)
-  for (const [blockFrom, blockTo] of touchedTopRanges([tr])) {
-    set = set.remove(set.find(blockFrom, blockTo))
-    const added: Decoration[] = []
-    tr.doc.nodesBetween(blockFrom, blockTo, (node, pos, parent) => {
-      if (parent === tr.doc) decorateNode(node, pos, added)
-      return false
-    })
-    set = set.add(tr.doc, added)
-  }
-  return set
-}
-
 const key = new PluginKey<DecorationSet>('inlineCodeHighlight')
 
 export const InlineCodeHighlight = Extension.create({
@@ -111,8 +90,8 @@ export const InlineCodeHighlight = Extension.create({
       new Plugin<DecorationSet>({
         key,
         state: {
-          init: (_config, state) => decorate(state.doc),
-          apply: (tr, value) => (tr.docChanged ? update(tr, value) : value),
+          init: (_config, state) => decorateAll(state.doc, decorateNode),
+          apply: (tr, value) => (tr.docChanged ? redecorate(tr, value, decorateNode) : value),
         },
         props: { decorations: (state) => key.getState(state) },
       }),
