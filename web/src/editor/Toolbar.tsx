@@ -5,7 +5,8 @@ import { useEditorState } from '@tiptap/react'
 import { useState } from 'react'
 import { FONT_CATALOGUE, LANGUAGE_CATALOGUE, fontStack, languageLabel } from '../shell/catalogues'
 import { tooltip } from '../shell/keys'
-import { getFavoriteFonts, getFavoriteLanguages, setFavoriteFonts, setFavoriteLanguages } from '../shell/preferences'
+import { setFavoriteFonts, setFavoriteLanguages, usePref } from '../shell/preferences'
+import { DEFAULT_FAVORITE_LANGUAGES, PrefKey, readList } from '../shell/prefs'
 import { shortcutTooltip } from '../shell/shortcuts'
 import { ColorMenu } from './ColorMenu'
 import { HIGHLIGHT_COLORS, PLAIN_HIGHLIGHT, TEXT_COLORS } from './colors'
@@ -41,8 +42,9 @@ function toggleIn(list: readonly string[], key: string): string[] {
 
 export function Toolbar(props: ToolbarProps) {
   const { editor } = props
-  const [favFonts, setFavFonts] = useState(getFavoriteFonts)
-  const [favLanguages, setFavLanguages] = useState(getFavoriteLanguages)
+  // Kept current, so stars given in the settings dialog show here too.
+  const favFonts = readList(usePref(PrefKey.favoriteFonts), [])
+  const favLanguages = readList(usePref(PrefKey.favoriteLanguages), DEFAULT_FAVORITE_LANGUAGES)
   const [styleOpen, setStyleOpen] = useState(false)
   const s = useEditorState({
     editor,
@@ -104,9 +106,7 @@ export function Toolbar(props: ToolbarProps) {
         selected={props.font}
         onSelect={props.onFont}
         onToggleFavorite={(key) => {
-          const next = toggleIn(favFonts, key)
-          setFavFonts(next)
-          setFavoriteFonts(next)
+          setFavoriteFonts(toggleIn(favFonts, key))
         }}
       />
       <div className="relative">
@@ -220,9 +220,7 @@ export function Toolbar(props: ToolbarProps) {
         selected={props.language}
         onSelect={props.onLanguage}
         onToggleFavorite={(key) => {
-          const next = toggleIn(favLanguages, key)
-          setFavLanguages(next)
-          setFavoriteLanguages(next)
+          setFavoriteLanguages(toggleIn(favLanguages, key))
         }}
       />
       <span className="flex-1" />
