@@ -386,3 +386,22 @@ test('a click just below a code block ends its last line; the code toggle leaves
     assert.equal(await body(page).locator('p', { hasText: 'Second line' }).count(), 1)
   })
 })
+
+test('in a narrow window the page never scrolls sideways and every header button stays in view', async () => {
+  await withPage(
+    browser,
+    'narrow-editor',
+    async (page) => {
+      await openNote(page, 'Code page')
+      for (const width of [700, 480]) {
+        await page.setViewportSize({ width, height: 720 })
+        await waitFor(() => page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 3000, `no sideways scroll at ${width} px`)
+        for (const testId of ['preview-toggle', 'export-button', 'delete-button']) {
+          const box = await page.getByTestId(testId).boundingBox()
+          assert.ok(box && box.x >= 0 && box.x + box.width <= width, `${testId} in view at ${width} px`)
+        }
+      }
+    },
+    { context: { viewport: { width: 700, height: 720 } } },
+  )
+})
