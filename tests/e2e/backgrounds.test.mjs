@@ -3,11 +3,11 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { mkdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
-import { launchBrowser, startServer, withPage } from './harness.mjs'
+import { launchBrowser, pixelAt, startServer, waitFor, withPage } from './harness.mjs'
 
 // A 2×2 red PNG.
 const PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEklEQVR4nGP4z8DAwMDAxAAAGwcCAF3qHMsAAAAASUVORK5CYII=',
+  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGP4z8AARAwQCgAf7gP9i18U1AAAAABJRU5ErkJggg==',
   'base64',
 )
 
@@ -33,12 +33,18 @@ test('the home background is shown from the backgrounds folder', async (t) => {
       if (new URL(response.url()).pathname.startsWith('/asset/'))
         images.push({ status: response.status(), type: response.headers()['content-type'] })
     })
+    const imageLoaded = page.waitForResponse((response) => new URL(response.url()).pathname.startsWith('/asset/'))
     await page.goto(server.entryUrl)
+    await page.getByTestId('home').waitFor()
     const layer = page.getByTestId('background-home')
     await layer.waitFor({ state: 'attached' })
     const image = await layer.locator('div').first().evaluate((el) => el.style.backgroundImage)
     assert.match(image, /^url\("\/asset\/%2F.*home\.png\?v=0"\)$/)
-    await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => e.name.includes('/asset/')))
+    await imageLoaded
+    // The red image under the white veil shows through the empty part of the home screen, once
+    // it has been decoded and painted.
+    const reddish = ([r, g, b]) => r > 200 && g < 200 && b < 200 && Math.abs(g - b) < 10
+    await waitFor(async () => reddish(await pixelAt(page, 30, 690)), 10000, 'the background image on screen')
     assert.deepEqual(images, [{ status: 200, type: 'image/png' }])
   })
 })

@@ -4,6 +4,7 @@ import { spawn } from 'node:child_process'
 import { createRequire } from 'node:module'
 import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
+import { inflateSync } from 'node:zlib'
 import path from 'node:path'
 import { fileURLToPath } from 'node:url'
 
@@ -138,4 +139,21 @@ export async function withPage(browser, name, body, { context: contextOptions } 
   } finally {
     await context.close()
   }
+}
+
+/**
+ * The colour [r, g, b] the page shows at (x, y), read from a one-pixel screenshot. A PNG row of
+ * one pixel is its filter byte and the pixel itself: every filter predicts 0 for a lone pixel.
+ */
+export async function pixelAt(page, x, y) {
+  const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 } })
+  const chunks = []
+  for (let at = 8; at < png.length; ) {
+    const length = png.readUInt32BE(at)
+    const type = png.toString('latin1', at + 4, at + 8)
+    if (type === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + length))
+    at += length + 12
+  }
+  const row = inflateSync(Buffer.concat(chunks))
+  return [row[1], row[2], row[3]]
 }

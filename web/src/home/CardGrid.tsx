@@ -9,10 +9,12 @@ const MIN_CARD_WIDTH = 230
 const OVERSCAN_ROWS = 3
 export const ROW_HEIGHT = CARD_HEIGHT + ROW_GAP
 
-export interface GridMetrics {
+/** The grid's columns and the rows worth rendering (the ones on screen and a few around them). */
+export interface GridWindow {
   columns: number
-  scrollTop: number
-  viewHeight: number
+  firstRow: number
+  /** Not yet clamped to the number of rows. */
+  lastRow: number
 }
 
 export function columnsFor(width: number): number {
@@ -24,40 +26,51 @@ export function cardTop(index: number, columns: number): number {
   return Math.floor(index / columns) * ROW_HEIGHT
 }
 
-/** Follows the scroll container's width, height and offset (at most one update per frame). */
-export function useGridMetrics(scrollRef: RefObject<HTMLElement>, gridRef: RefObject<HTMLElement>): GridMetrics {
-  const [metrics, setMetrics] = useState<GridMetrics>({ columns: 1, scrollTop: 0, viewHeight: 800 })
+/** Rows from `scrollTop` (relative to the grid's top) over a view of `viewHeight`, with some to spare. */
+export function rowWindow(columns: number, scrollTop: number, viewHeight: number): GridWindow {
+  const top = Math.max(0, scrollTop)
+  return {
+    columns,
+    firstRow: Math.max(0, Math.floor(top / ROW_HEIGHT) - OVERSCAN_ROWS),
+    lastRow: Math.ceil((top + viewHeight) / ROW_HEIGHT) + OVERSCAN_ROWS,
+  }
+}
+
+/**
+ * Follows which rows of the grid are near the scroll container's view. Scrolling changes the
+ * state only when a row comes into or leaves that range, so most scroll frames render nothing;
+ * the grid's place and the view's size are read when they change size, never per scroll event.
+ */
+export function useGridWindow(scrollRef: RefObject<HTMLElement>, gridRef: RefObject<HTMLElement>): GridWindow {
+  const [range, setRange] = useState<GridWindow>(() => rowWindow(1, 0, 800))
   useLayoutEffect(() => {
     const scroller = scrollRef.current
     const grid = gridRef.current
     if (!scroller || !grid) return
-    let frame = 0
-    const measure = () => {
-      frame = 0
-      const next = {
-        columns: columnsFor(grid.clientWidth),
-        scrollTop: Math.max(0, scroller.scrollTop - grid.offsetTop),
-        viewHeight: scroller.clientHeight,
-      }
-      setMetrics((m) =>
-        m.columns === next.columns && m.scrollTop === next.scrollTop && m.viewHeight === next.viewHeight ? m : next,
-      )
+    let columns = 1
+    let gridTop = 0
+    let viewHeight = 0
+    const update = () => {
+      const next = rowWindow(columns, scroller.scrollTop - gridTop, viewHeight)
+      setRange((r) => (r.columns === next.columns && r.firstRow === next.firstRow && r.lastRow === next.lastRow ? r : next))
     }
-    const schedule = () => {
-      if (!frame) frame = requestAnimationFrame(measure)
+    const measure = () => {
+      columns = columnsFor(grid.clientWidth)
+      gridTop = grid.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop
+      viewHeight = scroller.clientHeight
+      update()
     }
     measure()
-    const observer = new ResizeObserver(schedule)
+    const observer = new ResizeObserver(measure)
     observer.observe(scroller)
     observer.observe(grid)
-    scroller.addEventListener('scroll', schedule, { passive: true })
+    scroller.addEventListener('scroll', update, { passive: true })
     return () => {
       observer.disconnect()
-      scroller.removeEventListener('scroll', schedule)
-      if (frame) cancelAnimationFrame(frame)
+      scroller.removeEventListener('scroll', update)
     }
   }, [scrollRef, gridRef])
-  return metrics
+  return range
 }
 
 interface CardGridProps<T> {
@@ -70,10 +83,9 @@ interface CardGridProps<T> {
 
 export function CardGrid<T>({ items, keyOf, render, scrollRef, testId }: CardGridProps<T>) {
   const gridRef = useRef<HTMLDivElement>(null)
-  const { columns, scrollTop, viewHeight } = useGridMetrics(scrollRef, gridRef)
+  const { columns, firstRow, lastRow: wantedLastRow } = useGridWindow(scrollRef, gridRef)
   const rows = Math.ceil(items.length / columns)
-  const firstRow = Math.max(0, Math.floor(scrollTop / ROW_HEIGHT) - OVERSCAN_ROWS)
-  const lastRow = Math.min(rows - 1, Math.ceil((scrollTop + viewHeight) / ROW_HEIGHT) + OVERSCAN_ROWS)
+  const lastRow = Math.min(rows - 1, wantedLastRow)
   const cells: ReactNode[] = []
   for (let row = firstRow; row <= lastRow; row++) {
     for (let col = 0; col < columns; col++) {
@@ -85,6 +97,8 @@ export function CardGrid<T>({ items, keyOf, render, scrollRef, testId }: CardGri
           key={keyOf(item)}
           className="absolute"
           style={{
+            // A card's size never depends on its content, so its layout stays inside it.
+            contain: 'size layout style',
             top: row * ROW_HEIGHT,
             height: CARD_HEIGHT,
             left: `calc(${col} * (100% - ${(columns - 1) * COLUMN_GAP}px) / ${columns} + ${col * COLUMN_GAP}px)`,

@@ -286,6 +286,20 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
     )
   }
 
+  // Cards get the same three functions on every render (they call the latest handlers), so a
+  // card re-renders only when what it shows changes.
+  const cardHandlers = useRef({ onCardClick, onCardContextMenu, onMore })
+  cardHandlers.current = { onCardClick, onCardContextMenu, onMore }
+  const cardCallbacks = useMemo(
+    () => ({
+      onClick: (note: NoteSummary, event: MouseEvent) => cardHandlers.current.onCardClick(note, event),
+      onContextMenu: (note: NoteSummary, event: MouseEvent) => cardHandlers.current.onCardContextMenu(note, event),
+      onMore: (note: NoteSummary, event: MouseEvent) => cardHandlers.current.onMore(note, event),
+    }),
+    [],
+  )
+  const selectedSet = useMemo(() => new Set(selected), [selected])
+
   // A click anywhere closes the menus.
   useEffect(() => {
     const close = () => {
@@ -385,10 +399,16 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
       ? 'No notebooks yet — create your first one (Ctrl+N).'
       : 'No notes yet — create your first one.'
 
-  const pageTotal = data.notes.filter((n) => !isNotebook(n)).length
-  const visibleWeight = shown.reduce((sum, n) => sum + weightOf(n, pageCounts), 0)
+  const counts = useMemo(
+    () => ({
+      pageTotal: data.notes.length - notebooks.size,
+      visibleWeight: shown.reduce((sum, n) => sum + weightOf(n, pageCounts), 0),
+      visibleNotebooks: shown.filter(isNotebook).length,
+    }),
+    [data.notes, notebooks, shown, pageCounts],
+  )
+  const { pageTotal, visibleWeight, visibleNotebooks } = counts
   const notebookTotal = notebooks.size
-  const visibleNotebooks = shown.filter(isNotebook).length
 
   const renderGroup = (group: Group) => {
     const Icon = groupKind === 'subject' ? FolderIcon : TagIcon
@@ -479,10 +499,8 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
               note={note}
               notebook={isNotebook(note) ? undefined : notebooks.get(note.folder)}
               pageCount={pageCounts.get(note.id) ?? 0}
-              selected={selected.includes(note.id)}
-              onClick={(e) => onCardClick(note, e)}
-              onContextMenu={(e) => onCardContextMenu(note, e)}
-              onMore={(e) => onMore(note, e)}
+              selected={selectedSet.has(note.id)}
+              {...cardCallbacks}
             />
           )}
         />
@@ -579,7 +597,9 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
           </div>
         )}
       </div>
-      <main ref={scrollRef} className="relative flex-1 overflow-y-auto px-6 pt-4 pb-24" data-testid="home-scroll">
+      {/* Scrolled by the compositor: without the hint Chromium repaints the whole grid on every
+          scroll frame, because the scroller has no opaque background of its own. */}
+      <main ref={scrollRef} className="relative flex-1 overflow-y-auto px-6 pt-4 pb-24 will-change-scroll" data-testid="home-scroll">
         {body}
       </main>
 

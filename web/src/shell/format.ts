@@ -22,14 +22,42 @@ export function formatBytes(bytes: number): string {
   return `${shown} ${BYTE_UNITS[unit]}`
 }
 
+interface DateTimeFormats {
+  day: Intl.DateTimeFormat
+  time: Intl.DateTimeFormat
+  /** Timestamp → text: a grid of thousands of cards asks for the same few texts again on every scroll. */
+  texts: Map<string, string>
+}
+
+const MAX_CACHED_TEXTS = 50000
+const formatsByLocale = new Map<string, DateTimeFormats>()
+
+// Building a formatter costs far more than using one, and toLocaleDateString builds one per call.
+function formatsFor(locale: string | undefined): DateTimeFormats {
+  const key = locale ?? ''
+  let formats = formatsByLocale.get(key)
+  if (!formats) {
+    formats = {
+      day: new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short', day: 'numeric' }),
+      time: new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit' }),
+      texts: new Map(),
+    }
+    formatsByLocale.set(key, formats)
+  }
+  return formats
+}
+
 /** Local medium date and the hour and minute: "Mar 1, 2025 · 09:30". */
 export function formatDateTime(timestamp: string, locale?: string): string {
   if (!timestamp) return ''
+  const formats = formatsFor(locale)
+  const known = formats.texts.get(timestamp)
+  if (known !== undefined) return known
   const date = new Date(timestamp)
-  if (Number.isNaN(date.getTime())) return timestamp
-  const day = date.toLocaleDateString(locale, { year: 'numeric', month: 'short', day: 'numeric' })
-  const time = date.toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' })
-  return `${day} · ${time}`
+  const text = Number.isNaN(date.getTime()) ? timestamp : `${formats.day.format(date)} · ${formats.time.format(date)}`
+  if (formats.texts.size >= MAX_CACHED_TEXTS) formats.texts.clear()
+  formats.texts.set(timestamp, text)
+  return text
 }
 
 /** An empty or blank title shows as "Untitled". */
