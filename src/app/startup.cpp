@@ -5,6 +5,7 @@
 #include "app/data_dirs.h"
 #include "app/migrations.h"
 #include "core/app_error.h"
+#include "core/files.h"
 #include "notes/index.h"
 #include "trash/trash.h"
 
@@ -44,6 +45,9 @@ StartupResult run_startup(std::ostream& out, std::ostream& err) {
     const auto notes_dir = result.data_dir / "notes";
     required_step("Couldn't create the notes folder", [&] { create_folder(notes_dir); });
     run_legacy_notes_step(result.app_data_dir, notes_dir, out, err);
+    // Leftovers of rewrites that a crash or power cut interrupted: the note files they were
+    // meant to replace are intact.
+    remove_stale_temporary_files(notes_dir);
 
     auto db = required_step("Couldn't open the index", [&] { return open_index(result.app_data_dir / "index.sqlite"); });
     const auto count = required_step("Couldn't rebuild the index", [&] { return rebuild_index(db, notes_dir); });

@@ -1,9 +1,11 @@
 #include "core/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +16,9 @@ namespace duzarer {
 namespace {
 
 std::error_code last_error() { return {errno, std::system_category()}; }
+
+constexpr std::size_t kTemporaryRandomBytes = 6;
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // Closes a file descriptor when it goes out of scope.
 class FileDescriptor {
@@ -34,24 +39,39 @@ private:
 } // namespace
 
 std::string read_file(const std::filesystem::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) throw AppError::io(last_error());
     std::string out;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw AppError::io(last_error());
-        }
-        if (got == 0) break;
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
+    read_file_into(path, out);
     return out;
 }
 
+void read_file_into(const std::filesystem::path& path, std::string& out) {
+    out.clear();
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw AppError::io(last_error());
+    // Sized from the file's length, so that a file is read in one call and its end seen in
+    // the next; a file that grows meanwhile is still read to its end.
+    struct stat info {};
+    std::size_t initial = 4096;
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) initial = static_cast<std::size_t>(info.st_size) + 1;
+    out.resize(initial);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == out.size()) out.resize(2 * size);
+        const ssize_t got = ::read(fd.get(), out.data() + size, out.size() - size);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            out.clear();
+            throw AppError::io(last_error());
+        }
+        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    out.resize(size);
+}
+
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
-    const auto temp = path.parent_path() / ("." + path.filename().string() + "." + random_hex(6) + ".tmp");
+    const auto temp = path.parent_path() / ("." + path.filename().string() + "." + random_hex(kTemporaryRandomBytes) +
+                                        std::string(kTemporarySuffix));
     FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (fd.get() < 0) throw AppError::io(last_error());
     auto fail = [&](std::error_code ec) {
@@ -79,6 +99,33 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
         std::filesystem::remove(temp, ignored);
         throw AppError::io(ec);
     }
+}
+
+bool is_atomic_write_temporary_name(std::string_view name) {
+    constexpr std::size_t hex_digits = 2 * kTemporaryRandomBytes;
+    // ".", at least one character of the target's name, ".", the digits, the suffix.
+    if (name.size() < 3 + hex_digits + kTemporarySuffix.size() || name.front() != '.' || !name.ends_with(kTemporarySuffix))
+        return false;
+    name.remove_suffix(kTemporarySuffix.size());
+    const std::string_view digits = name.substr(name.size() - hex_digits);
+    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos &&
+           name[name.size() - hex_digits - 1] == '.';
+}
+
+std::size_t remove_stale_temporary_files(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entry_ec;
+        if (!is_atomic_write_temporary_name(it->path().filename().native())) continue;
+        if (it->symlink_status(entry_ec).type() != fs::file_type::regular) continue;
+        const auto changed = fs::last_write_time(it->path(), entry_ec);
+        if (entry_ec || changed > cutoff) continue;
+        if (fs::remove(it->path(), entry_ec)) ++removed;
+    }
+    return removed;
 }
 
 } // namespace duzarer

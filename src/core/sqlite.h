@@ -21,6 +21,9 @@ public:
     Statement(Database& db, std::string_view sql);
 
     Statement& bind(int index, std::string_view text);
+    // Binds without a copy: the text must stay alive and unchanged until the statement has
+    // run. For hot loops that bind texts they hold anyway.
+    Statement& bind_static(int index, std::string_view text);
     Statement& bind(int index, std::int64_t value);
     Statement& bind_null(int index);
     // Steps once: true when a row is ready, false when done.
@@ -53,7 +56,7 @@ public:
     // Like exec, but reports failure as false instead of throwing.
     bool try_exec(std::string_view sql) noexcept;
     // A statement prepared once per connection; reset and unbound when handed out.
-    Statement& cached(const std::string& sql);
+    Statement& cached(std::string_view sql);
 
     std::string last_error() const;
     sqlite3* handle() const { return db_.get(); }

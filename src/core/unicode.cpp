@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -39,23 +40,46 @@ bool is_white_space(UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_W
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
-    // Note files are mostly ASCII: skip it eight bytes at a time.
-    const auto n = static_cast<int32_t>(text.size());
-    int32_t i = 0;
+    // The well-formed byte sequences of the Unicode standard (no surrogates, nothing above
+    // U+10FFFF, no overlong forms). Note files are mostly ASCII: that is skipped 8 bytes at
+    // a time.
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
     while (i < n) {
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
+        // Skip to the next byte above 0x7F, eight bytes at a time.
+        for (std::uint64_t word; i + 8 <= n; i += 8) {
+            std::memcpy(&word, s + i, 8);
+            if (const std::uint64_t high = word & 0x8080808080808080ULL) {
+                i += static_cast<std::size_t>(std::countr_zero(high)) / 8;  // little-endian
+                break;
             }
         }
-        if (static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) < 0x80) {
+        if (i == n) break;
+        const unsigned char c = s[i];
+        if (c < 0x80) {
             ++i;
             continue;
         }
-        if (next_code_point(text, i) < 0) return false;
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;   // overlong
+            if (c == 0xED) high = 0x9F;  // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;   // overlong
+            if (c == 0xF4) high = 0x8F;  // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+        i += length;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/files.h"
+#include "core/markup.h"
 #include "core/new_file.h"
 #include "core/unicode.h"
 #include "exports/export_destination.h"
@@ -14,27 +15,6 @@ constexpr std::string_view kWordStyle =
     "body{font-family:Calibri,Segoe UI,sans-serif;line-height:1.5;}table{border-collapse:collapse;}"
     "td,th{border:1px solid #cbd5e1;padding:4pt 6pt;}pre,code{font-family:Consolas,monospace;}"
     "blockquote{border-left:3pt solid #cbd5e1;margin-left:0;padding-left:9pt;color:#475569;}";
-
-std::string escape_title(std::string_view title) {
-    std::string out;
-    out.reserve(title.size());
-    for (const char c : title) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // Two exports started together may pick the same free name; the one that loses moves on
 // to the next free name instead of replacing the other's file.
@@ -55,7 +35,7 @@ std::string word_document(std::string_view title, std::string_view html) {
            R"(xmlns="http://www.w3.org/TR/REC-html40">)";
     out += '\n';
     out += R"(<head><meta charset="utf-8"><title>)";
-    out += escape_title(title);
+    out += escape_markup_text(title);
     out += "</title>\n<style>";
     out += kWordStyle;
     out += "</style></head>\n<body>";

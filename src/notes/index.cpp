@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <unordered_set>
 
 #include "core/app_error.h"
 #include "core/unicode.h"
@@ -78,12 +79,37 @@ constexpr const char* kDeleteTags = "DELETE FROM note_tags WHERE note_id = ?1";
 constexpr const char* kInsertTag = "INSERT INTO note_tags (note_id, tag, tag_lower) VALUES (?1, ?2, ?3)";
 constexpr const char* kDeleteNote = "DELETE FROM notes WHERE id = ?1";
 
+// The tags as a compact JSON array, written as the JSON library writes it; "[]" when a
+// tag is not valid UTF-8, which JSON cannot hold.
 std::string tags_json(const std::vector<std::string>& tags) {
-    try {
-        return Json(tags).dump();
-    } catch (const Json::exception&) {
-        return "[]";  // a tag that is not valid UTF-8
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "[";
+    for (const auto& tag : tags) {
+        if (!is_valid_utf8(tag)) return "[]";
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (const char c : tag) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    if (static_cast<unsigned char>(c) < 0x20) {
+                        out += "\\u00";
+                        out += hex[c >> 4];
+                        out += hex[c & 0xF];
+                    } else {
+                        out += c;
+                    }
+            }
+        }
+        out += '"';
     }
+    return out + "]";
 }
 
 std::vector<std::string> decode_tags(const std::string& text) {
@@ -199,6 +225,8 @@ std::optional<long long> parse_rfc3339(std::string_view s) {
 std::string normalize_timestamp(const std::string& text) {
     const auto seconds = parse_rfc3339(trim(text));
     if (!seconds) return text;
+    // Already in the written form (what this system writes): nothing to change.
+    if (text.size() == 20 && text[10] == 'T' && text[19] == 'Z') return text;
     long long days = *seconds / 86400;
     long long rest = *seconds % 86400;
     if (rest < 0) {
@@ -215,33 +243,79 @@ std::string normalize_timestamp(const std::string& text) {
     return buffer;
 }
 
-void upsert_note(Database& db, const Note& note) {
-    const Frontmatter& f = note.meta;
-    Statement& upsert = db.cached(kUpsertNote);
-    upsert.bind(1, f.id)
-        .bind(2, note.path)
-        .bind(3, f.title)
-        .bind(4, to_lower(f.title))
-        .bind(5, f.subject)
-        .bind(6, to_lower(f.subject))
-        .bind(7, tags_json(f.tags))
-        .bind(8, f.language)
-        .bind(9, f.font)
+namespace {
+
+// upsert_note's statements, prepared once per connection and fetched once per use.
+struct NoteRowStatements {
+    explicit NoteRowStatements(Database& db)
+        : upsert(db.cached(kUpsertNote)), delete_tags(db.cached(kDeleteTags)), insert_tag(db.cached(kInsertTag)) {}
+    Statement& upsert;
+    Statement& delete_tags;
+    Statement& insert_tag;
+};
+
+// upsert_note's work. clear_old_tags: whether the id may have tag rows already.
+void write_note_rows(NoteRowStatements& statements, const Frontmatter& f, std::string_view path,
+                     bool clear_old_tags) {
+    // Every text bound stays alive until its statement has run.
+    const std::string title_lower = to_lower(f.title);
+    const std::string subject_lower = to_lower(f.subject);
+    const std::string tags = tags_json(f.tags);
+    const std::string created_at = normalize_timestamp(f.created_at);
+    const std::string updated_at = normalize_timestamp(f.updated_at);
+    Statement& upsert = statements.upsert;
+    upsert.reset();
+    upsert.bind_static(1, f.id)
+        .bind_static(2, path)
+        .bind_static(3, f.title)
+        .bind_static(4, title_lower)
+        .bind_static(5, f.subject)
+        .bind_static(6, subject_lower)
+        .bind_static(7, tags)
+        .bind_static(8, f.language)
+        .bind_static(9, f.font)
         .bind(10, std::int64_t{f.favorite})
-        .bind(11, normalize_timestamp(f.created_at))
-        .bind(12, normalize_timestamp(f.updated_at))
-        .bind(13, f.kind)
-        .bind(14, f.folder)
+        .bind_static(11, created_at)
+        .bind_static(12, updated_at)
+        .bind_static(13, f.kind)
+        .bind_static(14, f.folder)
         .bind(15, std::int64_t{f.pinned})
         .bind(16, f.position)
         .run();
 
-    db.cached(kDeleteTags).bind(1, f.id).run();
+    if (clear_old_tags) {
+        statements.delete_tags.reset();
+        statements.delete_tags.bind_static(1, f.id).run();
+    }
     for (const auto& tag : f.tags) {
         const std::string_view trimmed = trim(tag);
         if (trimmed.empty()) continue;
-        db.cached(kInsertTag).bind(1, f.id).bind(2, trimmed).bind(3, to_lower(trimmed)).run();
+        const std::string lower = to_lower(trimmed);
+        statements.insert_tag.reset();
+        statements.insert_tag.bind_static(1, f.id).bind_static(2, trimmed).bind_static(3, lower).run();
     }
+}
+
+// Foreign keys off for the span of a rebuild: it empties both tables and writes every tag
+// row right after its note, so there is nothing to check, and unchecked SQLite empties a
+// table at once instead of row by row. The setting cannot change inside a transaction,
+// so this wraps the rebuild's transaction.
+class ForeignKeysOff {
+public:
+    explicit ForeignKeysOff(Database& db) : db_(db) { db_.exec("PRAGMA foreign_keys = OFF"); }
+    ~ForeignKeysOff() { db_.try_exec("PRAGMA foreign_keys = ON"); }
+    ForeignKeysOff(const ForeignKeysOff&) = delete;
+    ForeignKeysOff& operator=(const ForeignKeysOff&) = delete;
+
+private:
+    Database& db_;
+};
+
+}  // namespace
+
+void upsert_note(Database& db, const Note& note) {
+    NoteRowStatements statements(db);
+    write_note_rows(statements, note.meta, note.path, true);
 }
 
 void remove_note_from_index(Database& db, const std::string& id) {
@@ -278,6 +352,7 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
     fs::create_directories(notes_dir, ec);
     if (ec) throw AppError::io(ec);
 
+    const ForeignKeysOff unchecked(db);
     Transaction transaction(db);
     db.exec("DELETE FROM note_tags");
     db.exec("DELETE FROM notes");
@@ -285,6 +360,11 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
     fs::directory_iterator it(notes_dir, ec);
     if (ec) throw AppError::io(ec);
     std::size_t count = 0;
+    std::string buffer;  // one file's text at a time
+    NoteRowStatements statements(db);
+    // The tables start empty, so old tag rows can only belong to an id met before in this
+    // rebuild. Hashes suffice: a collision costs one needless delete.
+    std::unordered_set<std::size_t> ids_seen;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) throw AppError::io(ec);
         const fs::directory_entry& entry = *it;
@@ -294,9 +374,9 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
         if (entry.symlink_status(type_ec).type() != fs::file_type::regular || path.extension() != ".md") continue;
         const std::string shown = path_to_text(path);
 
-        Note note;
+        Frontmatter header;
         try {
-            note = read_note_file(path);
+            header = read_note_header_file(path, buffer);
         } catch (const AppError& e) {
             if (e.kind() == ErrorKind::Io)
                 err << "Cannot read " << shown << ": " << e.text() << '\n';
@@ -304,12 +384,13 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
                 err << "Skipping " << shown << ": " << e.text() << '\n';
             continue;
         }
-        if (is_blank(note.meta.id)) {
+        if (is_blank(header.id)) {
             err << "Skipping " << shown << ": note has no id.\n";
             continue;
         }
         try {
-            upsert_note(db, note);
+            const bool met_before = !ids_seen.insert(std::hash<std::string>{}(header.id)).second;
+            write_note_rows(statements, header, shown, met_before);
         } catch (const AppError& e) {
             err << "Skipping " << shown << ": index error: " << e.text() << '\n';
             continue;

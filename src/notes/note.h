@@ -30,6 +30,7 @@ struct Frontmatter {
     std::string updated_at;  // updatedAt
 
     bool is_notebook() const { return kind == "folder"; }
+    bool operator==(const Frontmatter&) const = default;
 };
 
 struct Note {

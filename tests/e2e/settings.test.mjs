@@ -53,8 +53,7 @@ test('the dialog opens on Appearance each time and closes with Escape, a click o
       assert.equal(await dialog.getByTestId('settings-version').textContent(), 'Duzarer v1.1.0')
       const nav = dialog.getByRole('navigation', { name: 'Settings' })
       const entries = await nav.getByRole('button').allTextContents()
-      assert.deepEqual(entries.slice(0, 2), ['Appearance', 'Preferences'])
-      assert.equal(entries.at(-1), 'About')
+      assert.deepEqual(entries, ['Appearance', 'Preferences', 'Storage', 'Updates', 'About'])
       // The dialog is 30 rem high.
       assert.equal(Math.round((await dialog.boundingBox()).height), 480)
       await showSection(dialog, 'About')
@@ -142,6 +141,7 @@ test('choosing a home background shows it behind the home screen at once; Remove
       const dialog = await openSettings(page)
       const row = dialog.getByTestId('background-row-home')
       const chooser = page.waitForEvent('filechooser')
+      const imageLoaded = page.waitForResponse((response) => decodeURIComponent(response.url()).includes('/backgrounds/home.png'))
       await row.getByRole('button', { name: 'Choose…' }).click()
       await (await chooser).setFiles({ name: 'Sunset.PNG', mimeType: 'image/png', buffer: PNG })
       await row.getByRole('button', { name: 'Change…' }).waitFor()
@@ -152,7 +152,7 @@ test('choosing a home background shows it behind the home screen at once; Remove
       assert.match(image, /home\.png\?v=\d+"\)$/)
       assert.deepEqual(readFileSync(path.join(server.dataDir, 'backgrounds', 'home.png')), PNG)
       // The picture really loads.
-      await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => e.name.includes('home.png')))
+      assert.equal((await imageLoaded).status(), 200)
       assert.match(await dialog.getByTestId('background-preview-home').evaluate((el) => el.style.backgroundImage), /home\.png/)
       // The editor slot stays empty.
       assert.equal(await dialog.getByTestId('background-row-editor').getByRole('button', { name: 'Choose…' }).count(), 1)

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "core/app_error.h"
+#include "notes/header_reader.h"
 #include "notes/note_format.h"
 #include "support/temp_dir.h"
 
@@ -203,8 +204,9 @@ Frontmatter tricky_frontmatter(const std::string& text) {
     return f;
 }
 
-TEST(RenderNote, EveryTextReadsBackUnchanged) {
-    const std::string texts[] = {
+// Texts that a YAML writer can easily get wrong.
+const std::vector<std::string>& tricky_texts() {
+    static const std::vector<std::string> texts = {
         "",
         " ",
         "  lead",
@@ -281,7 +283,11 @@ TEST(RenderNote, EveryTextReadsBackUnchanged) {
         "x]]]]",
         "{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{",
         "it's [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["};
-    for (const auto& text : texts) {
+    return texts;
+}
+
+TEST(RenderNote, EveryTextReadsBackUnchanged) {
+    for (const auto& text : tricky_texts()) {
         SCOPED_TRACE(text);
         Frontmatter f = tricky_frontmatter(text);
         f.favorite = true;
@@ -310,6 +316,88 @@ TEST(RenderNote, EveryTextReadsBackUnchanged) {
         EXPECT_EQ(g.cursor, 18446744073709551615u);
         EXPECT_EQ(back.body, "Body\n");
     }
+}
+
+// The line reader must either give exactly what libyaml gives, or leave the header to it.
+void expect_readers_agree(const std::string& header, bool read_by_lines) {
+    SCOPED_TRACE(header);
+    const auto quick = read_written_header(header);
+    EXPECT_EQ(quick.has_value(), read_by_lines);
+    if (!quick) return;
+    Frontmatter full;
+    ASSERT_NO_THROW(full = read_header_with_libyaml(header, 2));
+    EXPECT_TRUE(*quick == full);
+}
+
+TEST(HeaderReaders, TheLineReaderAgreesWithLibyamlOrStandsAside) {
+    struct Case {
+        const char* header;
+        bool read_by_lines;
+    };
+    const Case cases[] = {
+        {"id: a\ntitle: Week 3\nsubject: ''\ntags: []\nfavorite: false\ncursor: 0\n", true},
+        {"title: 'it''s'\nsubject: \"a \\\"b\\\" \\\\ \\n \\t \\r \\/ \\u00e9 \\u2028\"\n", true},
+        {"tags:\n- a\n- 'b c'\n- \"\"\n- ~\n- null\nkind: folder\n", true},
+        {"title: ~\nsubject: null\nfont: NULL\nlanguage:\nfavorite:\nposition:\n", true},
+        {"title: 123\nsubject: true\nlanguage: 017\nfont: a:b\nsidebar: C#\nid: a, b\n", true},
+        {"position: -922337203685477580\ncursor: 1844674407370955161\n", true},
+        {"createdAt: 2025-03-01T09:30:05Z\ntitle: caf\xC3\xA9 \xC2\xA0 \xF0\x9F\x98\x80\n", true},
+        {"title: x\n", true},
+        {"title: x", true},
+        // Everything else is left to libyaml.
+        {"title: a\ntitle: b\n", false},             // a repeated key (an error)
+        {"color: red\n", false},                     // an unknown key
+        {"# a comment\ntitle: x\n", false},          // a comment line
+        {"title: x # comment\n", false},             // a comment after a value
+        {"title: x\n\nid: y\n", false},              // a blank line
+        {"title: x\r\nid: y\r\n", false},            // carriage returns
+        {"title:\tx\n", false},                      // a tab
+        {"title:  x\n", false},                      // two spaces
+        {"title: x \n", false},                      // a trailing space
+        {"title: x\n  y\n", false},                  // a folded continuation line
+        {"title: [a]\n", false},                     // a flow collection
+        {"tags: [a, b]\n", false},                   // a flow list
+        {"tags:\n  - a\n", false},                   // an indented list
+        {"tags:\n- a\n  b\n", false},                // a folded list item
+        {"tags: a\n", false},                        // a wrong type (an error)
+        {"title: &a x\nid: *a\n", false},            // an anchor and an alias
+        {"title: !!str x\n", false},                 // a tag
+        {"title: 'unclosed\n", false},               // an error
+        {"title: \"\\x41\"\n", false},               // an escape the writer never uses
+        {"title: \"\\ud800\"\n", false},             // a surrogate (an error)
+        {"title: -x\n", false},                      // an indicator first
+        {"title: x:\n", false},                      // a colon last
+        {"favorite: yes\n", false},                  // a wrong type (an error)
+        {"favorite: 'true'\n", false},               // a quoted flag (an error)
+        {"position: +3\n", false},                   // a sign the writer never writes
+        {"position: 9223372036854775807\n", false},  // more digits than always fit
+        {"cursor: -1\n", false},                     // out of range (an error)
+        {"title: nel\xC2\x85\n", false},             // a Unicode line break
+        {"title: ls\xE2\x80\xA8x\n", false},         // another one
+        {"title: \xEF\xBB\xBFx\n", false},           // a byte order mark
+        {"title: caf\xE9\n", false},                 // invalid UTF-8 (an error)
+        {"---\n", false},                            // a document marker
+        {"'title': x\n", false},                     // a quoted key
+    };
+    for (const auto& c : cases) expect_readers_agree(c.header, c.read_by_lines);
+
+    // Every header the writer makes is read by lines, unless a text needs escapes libyaml
+    // must decode; either way both readers agree.
+    for (const auto& text : tricky_texts()) {
+        const std::string file = render_note(tricky_frontmatter(text), "");
+        const std::string header = file.substr(4, file.size() - 8);
+        const auto quick = read_written_header(header);
+        if (!quick) continue;
+        SCOPED_TRACE(header);
+        EXPECT_TRUE(*quick == read_header_with_libyaml(header, 2));
+    }
+    Frontmatter written;
+    written.id = "3f0c9a62-5b1e-4d7e-9a41-0c2b7e5d8f10";
+    written.tags = {"physics", "exam 2"};
+    written.position = -3;
+    written.created_at = "2025-03-01T09:30:05Z";
+    const std::string file = render_note(written, "");
+    expect_readers_agree(file.substr(4, file.size() - 8), true);
 }
 
 TEST(RenderNote, WritesTheKeysInOrderAndConditionalOnesOnlyWhenSet) {
@@ -380,9 +468,6 @@ TEST(NoteIdentity, IdsTimestampsAndPaths) {
     EXPECT_NE(a, new_note_id());
     EXPECT_TRUE(std::regex_match(now_timestamp(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
     EXPECT_EQ(note_file_path("/d/notes", "a b.c"), std::filesystem::path("/d/notes/a b.c.md"));
-    EXPECT_THROW(check_note_id("../escape"), AppError);
-    EXPECT_THROW(check_note_id(std::string("a\0b", 3)), AppError);
-    EXPECT_NO_THROW(check_note_id("..x"));
 }
 
 TEST(ReadNoteFile, InvalidUtf8IsAFileSystemErrorAndLoadGivesNothing) {

@@ -38,6 +38,18 @@ TEST(Unicode, ValidUtf8) {
     EXPECT_FALSE(is_valid_utf8("\xC3\x28"));
     EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // a surrogate
     EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));      // an overlong slash
+    const std::string ascii(40, 'a');  // long runs are checked in blocks
+    for (const std::string valid : {"\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xE0\xA0\x80", "\xF0\x90\x80\x80",
+                                    "\xED\x9F\xBF", "\xC2\x80"}) {
+        EXPECT_TRUE(is_valid_utf8(valid));
+        EXPECT_TRUE(is_valid_utf8(ascii + valid + ascii));
+    }
+    for (const std::string invalid : {"\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+                                      "\xC1\xBF", "\x80", "\xE2\x82", "\xF0\x9F\x98", "\xE2\x28\xA1", "\xFF"}) {
+        EXPECT_FALSE(is_valid_utf8(invalid));
+        EXPECT_FALSE(is_valid_utf8(ascii + invalid));
+        EXPECT_FALSE(is_valid_utf8(ascii + invalid + ascii));
+    }
     EXPECT_EQ(to_valid_utf8("a\xFF"
                             "b"),
               "a\xEF\xBF\xBD"

@@ -1,31 +1,9 @@
 #include "platform/macos/launch_agent.h"
 
+#include "core/markup.h"
 #include "platform/login_item_file.h"
 
 namespace duzarer {
-namespace {
-
-std::string xml_text(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 LaunchAgent::LaunchAgent(std::filesystem::path home, std::filesystem::path executable)
     : agent_file_(home / "Library" / "LaunchAgents" / "Duzarer.plist"), executable_(std::move(executable)) {}
@@ -47,7 +25,7 @@ std::string launch_agent_plist(const std::filesystem::path& executable) {
            "  <key>ProgramArguments</key>\n"
            "  <array>\n"
            "    <string>" +
-           xml_text(executable.string()) +
+           escape_markup_text(executable.string()) +
            "</string>\n"
            "  </array>\n"
            "  <key>RunAtLoad</key>\n"

@@ -6,7 +6,8 @@ import { useEditorState } from '@tiptap/react'
 import { useState } from 'react'
 import { FONT_CATALOGUE, LANGUAGE_CATALOGUE, fontStack, languageLabel } from '../shell/catalogues'
 import { tooltip } from '../shell/keys'
-import { getFavoriteFonts, getFavoriteLanguages, setFavoriteFonts, setFavoriteLanguages } from '../shell/preferences'
+import { setFavoriteFonts, setFavoriteLanguages, usePref } from '../shell/preferences'
+import { DEFAULT_FAVORITE_LANGUAGES, PrefKey, readList } from '../shell/prefs'
 import { shortcutTooltip } from '../shell/shortcuts'
 import { ColorMenu } from './ColorMenu'
 import { HIGHLIGHT_COLORS, PLAIN_HIGHLIGHT, TEXT_COLORS } from './colors'
@@ -42,8 +43,9 @@ function toggleIn(list: readonly string[], key: string): string[] {
 
 export function Toolbar(props: ToolbarProps) {
   const { editor } = props
-  const [favFonts, setFavFonts] = useState(getFavoriteFonts)
-  const [favLanguages, setFavLanguages] = useState(getFavoriteLanguages)
+  // Kept current, so stars given in the settings dialog show here too.
+  const favFonts = readList(usePref(PrefKey.favoriteFonts), [])
+  const favLanguages = readList(usePref(PrefKey.favoriteLanguages), DEFAULT_FAVORITE_LANGUAGES)
   const [styleOpen, setStyleOpen] = useState(false)
   const s = useEditorState({
     editor,
@@ -105,9 +107,7 @@ export function Toolbar(props: ToolbarProps) {
         selected={props.font}
         onSelect={props.onFont}
         onToggleFavorite={(key) => {
-          const next = toggleIn(favFonts, key)
-          setFavFonts(next)
-          setFavoriteFonts(next)
+          setFavoriteFonts(toggleIn(favFonts, key))
         }}
       />
       <div className="relative">
@@ -221,9 +221,7 @@ export function Toolbar(props: ToolbarProps) {
         selected={props.language}
         onSelect={props.onLanguage}
         onToggleFavorite={(key) => {
-          const next = toggleIn(favLanguages, key)
-          setFavLanguages(next)
-          setFavoriteLanguages(next)
+          setFavoriteLanguages(toggleIn(favLanguages, key))
         }}
       />
       <span className="flex-1" />

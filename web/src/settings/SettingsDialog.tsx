@@ -4,6 +4,8 @@ import { useEffect, useRef, useState, type ReactNode } from 'react'
 import { AboutSection } from './AboutSection'
 import { AppearanceSection } from './AppearanceSection'
 import { PreferencesSection, useAutostart } from './PreferencesSection'
+import { StorageSection } from './storage/StorageSection'
+import { UpdatesSection } from './updates/UpdatesSection'
 import { APP_VERSION, SETTINGS_SECTIONS, type SettingsSectionId } from './settingsModel'
 
 export interface SettingsDialogProps {
@@ -18,10 +20,7 @@ function anotherModalAbove(own: HTMLElement | null): boolean {
   return [...document.querySelectorAll('[aria-modal="true"]')].some((el) => el !== own)
 }
 
-// Storage and Updates join the list once their sections exist.
-const SHOWN_SECTIONS = SETTINGS_SECTIONS.filter((section) => section.id !== 'storage' && section.id !== 'updates')
-
-function SettingsCard({ onClose }: SettingsDialogProps) {
+function SettingsCard({ onClose, onNotesChanged }: SettingsDialogProps) {
   const [section, setSection] = useState<SettingsSectionId>('appearance')
   const autostart = useAutostart()
   const card = useRef<HTMLDivElement>(null)
@@ -52,6 +51,12 @@ function SettingsCard({ onClose }: SettingsDialogProps) {
   switch (section) {
     case 'preferences':
       content = <PreferencesSection autostart={autostart} />
+      break
+    case 'storage':
+      content = <StorageSection onNotesChanged={onNotesChanged} />
+      break
+    case 'updates':
+      content = <UpdatesSection />
       break
     case 'about':
       content = <AboutSection />
@@ -96,7 +101,7 @@ function SettingsCard({ onClose }: SettingsDialogProps) {
         <div className="flex min-h-0 flex-1">
           <nav aria-label="Settings" className="w-44 shrink-0 border-r border-slate-200 bg-slate-50 p-3 dark:border-slate-700 dark:bg-slate-950/40">
             <div className="mb-2 px-2 text-xs font-semibold uppercase tracking-wide text-slate-500 dark:text-slate-400">Settings</div>
-            {SHOWN_SECTIONS.map((item) => (
+            {SETTINGS_SECTIONS.map((item) => (
               <button
                 key={item.id}
                 type="button"
