@@ -11,6 +11,23 @@
 
 namespace duzarer {
 
+namespace {
+
+constexpr const char* kCreateFolderIndex = "CREATE INDEX IF NOT EXISTS idx_notes_folder ON notes(folder);";
+
+// The secondary indexes, which the rebuild drops while it fills the tables and then makes
+// anew: building an index from all rows at once costs less than growing it row by row.
+constexpr const char* kDropSecondaryIndexes =
+    "DROP INDEX IF EXISTS idx_note_tags_lower; DROP INDEX IF EXISTS idx_note_tags_note; "
+    "DROP INDEX IF EXISTS idx_notes_subject_lower; DROP INDEX IF EXISTS idx_notes_folder;";
+constexpr const char* kCreateSecondaryIndexes =
+    "CREATE INDEX IF NOT EXISTS idx_note_tags_lower ON note_tags(tag_lower); "
+    "CREATE INDEX IF NOT EXISTS idx_note_tags_note  ON note_tags(note_id); "
+    "CREATE INDEX IF NOT EXISTS idx_notes_subject_lower ON notes(subject_lower); "
+    "CREATE INDEX IF NOT EXISTS idx_notes_folder ON notes(folder);";
+
+}  // namespace
+
 Database open_index(const std::filesystem::path& path) {
     Database db = Database::open(path);
     db.exec("PRAGMA journal_mode = WAL");
@@ -50,7 +67,7 @@ Database open_index(const std::filesystem::path& path) {
     db.try_exec("ALTER TABLE notes ADD COLUMN position INTEGER NOT NULL DEFAULT 0");
     db.try_exec("ALTER TABLE notes ADD COLUMN kind TEXT NOT NULL DEFAULT ''");
     db.try_exec("ALTER TABLE notes ADD COLUMN folder TEXT NOT NULL DEFAULT ''");
-    db.exec("CREATE INDEX IF NOT EXISTS idx_notes_folder ON notes(folder);");
+    db.exec(kCreateFolderIndex);
     return db;
 }
 
@@ -356,6 +373,7 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
     Transaction transaction(db);
     db.exec("DELETE FROM note_tags");
     db.exec("DELETE FROM notes");
+    db.exec(kDropSecondaryIndexes);
 
     fs::directory_iterator it(notes_dir, ec);
     if (ec) throw AppError::io(ec);
@@ -398,6 +416,7 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
         ++count;
     }
     if (ec) throw AppError::io(ec);
+    db.exec(kCreateSecondaryIndexes);
     transaction.commit();
     return count;
 }

@@ -41,18 +41,27 @@ const cases = [
   { name: 'pages-in-subject', prefs: { 'vederuzo:homeView': 'subjects', 'vederuzo:homeSubject': '$Biology' }, heading: 'Duzarer', grid: 'note-list', count: 2 },
   { name: 'notebooks', prefs: { 'vederuzo:homeFolders': 'on' }, heading: 'Kelnotebook', grid: 'note-list', count: 2 },
   { name: 'notebooks-subjects', prefs: { 'vederuzo:homeFolders': 'on', 'vederuzo:homeView': 'subjects' }, heading: 'Kelnotebook', grid: 'group-list', count: 2 },
+  // A search with its chips, in a narrow window: one column of cards.
+  { name: 'search-narrow', prefs: {}, heading: 'Duzarer', grid: 'note-list', count: 2, query: 'exam $i', viewport: { width: 420, height: 760 } },
 ]
 
 for (const theme of ['light', 'dark']) {
   test(`each view and mode in ${theme}`, async () => {
     mkdirSync(artifactsDir, { recursive: true })
     for (const c of cases) {
+      const options = c.viewport ? { context: { viewport: c.viewport } } : {}
       await withPage(browser, `home-${c.name}-${theme}`, async (page) => {
         // The settings file holds exactly this case's preferences; the page applies them at start.
         const saved = await server.call('save_preferences', { prefs: { ...c.prefs, 'vederuzo:themeMode': theme } })
         assert.equal(saved.status, 200)
         await page.goto(server.entryUrl)
         await page.getByRole('heading', { name: c.heading }).waitFor()
+        if (c.query) {
+          await page.getByTestId(c.grid).waitFor()
+          await page.getByRole('searchbox').fill(c.query)
+          await page.getByTestId('search-chips').waitFor()
+          await page.waitForFunction((n) => document.querySelectorAll('[data-card-id]').length === n, c.count)
+        }
         const grid = page.getByTestId(c.grid)
         await grid.waitFor()
         const items = c.grid === 'note-list' ? grid.locator('[data-card-id]') : grid.locator('button')
@@ -64,7 +73,7 @@ for (const theme of ['light', 'dark']) {
           await page.getByTestId('selection-bar').waitFor()
         }
         await page.screenshot({ path: path.join(artifactsDir, `home-${c.name}-${theme}.png`) })
-      })
+      }, options)
     }
   })
 }

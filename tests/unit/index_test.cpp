@@ -30,6 +30,15 @@ std::int64_t count(Database& db, const std::string& sql) {
     return s.integer(0);
 }
 
+// Every table and index with its statement, in name order.
+std::string schema(Database& db) {
+    std::string text;
+    Statement s(db, "SELECT name, sql FROM sqlite_master ORDER BY name");
+    while (s.step()) text += s.text(0) + ": " + s.text(1) + "\n";
+    return text;
+}
+std::string schema(Database&& db) { return schema(db); }
+
 std::vector<std::string> column_names(Database& db) {
     std::vector<std::string> names;
     Statement s(db, "SELECT name FROM pragma_table_info('notes')");
@@ -203,20 +212,24 @@ TEST(RebuildIndex, CreatesAMissingFolderAndKeepsTheOldRowsWhenItFails) {
         EXPECT_EQ(e.kind(), ErrorKind::Io);
     }
     EXPECT_EQ(count(db, "SELECT count(*) FROM notes WHERE id = 'kept'"), 1);
+    EXPECT_EQ(schema(db), schema(open_index(dir.path() / "fresh.sqlite")));
     // The connection is usable afterwards: no transaction was left open.
     EXPECT_EQ(rebuild_index(db, dir.path() / "new" / "notes", err), 0u);
+    EXPECT_EQ(schema(db), schema(open_index(dir.path() / "fresh.sqlite")));
 }
 
 TEST(RebuildIndex, DuplicateIdsBothCountAndOneRowRemains) {
     TempDir dir;
     const auto notes = dir.path() / "notes";
     fs::create_directories(notes);
-    write_text(notes / "one.md", "---\nid: same\ntitle: One\n---\n");
-    write_text(notes / "two.md", "---\nid: same\ntitle: Two\n---\n");
+    write_text(notes / "one.md", "---\nid: same\ntitle: One\ntags: [a, b]\n---\n");
+    write_text(notes / "two.md", "---\nid: same\ntitle: Two\ntags: [c]\n---\n");
     Database db = open_index(dir.path() / "i.sqlite");
     std::ostringstream err;
     EXPECT_EQ(rebuild_index(db, notes, err), 2u);
     EXPECT_EQ(count(db, "SELECT count(*) FROM notes"), 1);
+    // Only the tags of the file that won the row remain.
+    EXPECT_EQ(count(db, "SELECT count(*) FROM note_tags"), count(db, "SELECT json_array_length(tags_json) FROM notes"));
 }
 
 }  // namespace

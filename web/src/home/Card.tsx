@@ -69,7 +69,7 @@ export const Card = memo(function Card({ note, notebook, pageCount, selected, on
             </span>
           ))}
         </div>
-        <div className="mt-auto truncate pt-2 text-xs text-slate-500 dark:text-slate-400">
+        <div className="mt-auto line-clamp-2 shrink-0 pt-2 text-xs text-slate-500 dark:text-slate-400">
           {folder && `${plural(pageCount, 'page')} · `}Updated {formatDateTime(note.updatedAt)}
         </div>
       </div>

@@ -583,7 +583,11 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
         </div>
         {(parsed.text || parsed.tags.length > 0 || parsed.subjects.length > 0) && (
           <div className="mt-2 flex flex-wrap gap-1.5 text-xs" data-testid="search-chips">
-            {parsed.text && <span className="rounded-full bg-accent-100 px-2 py-0.5 text-accent-700">matches “{parsed.text}”</span>}
+            {parsed.text && (
+              <span className="rounded-full bg-accent-100 px-2 py-0.5 text-accent-700 dark:bg-accent-700/40 dark:text-accent-100">
+                matches “{parsed.text}”
+              </span>
+            )}
             {parsed.subjects.map((s) => (
               <span key={`$${s}`} className="rounded-full bg-sky-100 px-2 py-0.5 text-sky-800 dark:bg-sky-900/60 dark:text-sky-200">
                 ${s}
