@@ -272,3 +272,34 @@ test('the update status stays when the dialog closes during a check; screenshots
     })
   })
 })
+
+test('the gallery offers stored still images only, says when there are none, and refreshes', async () => {
+  await withServer({ settings: LIGHT }, async (server) => {
+    await withPage(browser, 'gallery', async (page, errors) => {
+      await page.goto(server.entryUrl)
+      const dialog = await openSettings(page)
+      const fromGallery = dialog.getByTestId('background-row-home').getByRole('button', { name: 'From gallery…' })
+      await fromGallery.click()
+      const gallery = page.getByRole('dialog', { name: 'Choose an uploaded image' })
+      await gallery
+        .getByText("No uploaded images yet — paste or insert an image into any page and it'll show up here.")
+        .waitFor()
+
+      for (const ext of ['png', 'gif', 'mp4']) assert.equal((await server.call('save_asset', { data: [...PNG], ext, name: `pic-${ext}` })).status, 200)
+      await server.call('save_asset', { data: [...PNG], ext: 'png', name: 'scan', subdir: 'doc-images' })
+      await gallery.getByRole('button', { name: 'Refresh' }).click()
+      const thumbnails = gallery.getByTestId('gallery-grid').getByRole('button')
+      await thumbnails.first().waitFor()
+      // Pictures in sub-folders are not part of the listing; GIFs and videos are media.
+      assert.deepEqual(await thumbnails.evaluateAll((buttons) => buttons.map((b) => b.title)), ['pic-png.png'])
+      await page.waitForFunction(() => [...document.images].every((img) => img.complete && img.naturalWidth > 0))
+      await page.screenshot({ path: path.join(artifactsDir, 'gallery-light.png') })
+
+      // A click outside closes the gallery and leaves the settings open.
+      await page.mouse.click(5, 5)
+      await gallery.waitFor({ state: 'detached' })
+      assert.equal(await dialog.isVisible(), true)
+      assert.deepEqual(realErrors(errors), [])
+    })
+  })
+})

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <regex>
 
 #include "core/app_error.h"
@@ -398,6 +399,49 @@ TEST(HeaderReaders, TheLineReaderAgreesWithLibyamlOrStandsAside) {
     written.created_at = "2025-03-01T09:30:05Z";
     const std::string file = render_note(written, "");
     expect_readers_agree(file.substr(4, file.size() - 8), true);
+}
+
+TEST(HeaderReaders, TheyAgreeOnMutatedHeaders) {
+    // Written headers with random edits of YAML's significant characters: whatever the
+    // line reader takes, libyaml reads without error to the same fields.
+    std::mt19937 rng(7);
+    const std::vector<std::string> pieces = {
+        "a",     " ",     ":",    "-",     "#",     "'",      "\"",     "\\",       "\n",    "[",
+        "]",     "{",     "}",    ",",     "&",     "*",      "!",      "|",        ">",     "%",
+        "@",     "`",     "~",    "?",     "0",     "9",      "+",      ".",        "\t",    "\r",
+        "u",     "\xC3\xA9", "\xC2\x85", "\xE2\x80\xA8", "\xEF\xBB\xBF", "title", "tags", "null", "true",
+        "- ",    ": ",    "\\u00e9", "\\ud800", "''",  "position", "cursor", "favorite"};
+    Frontmatter f;
+    f.id = "3f0c9a62";
+    f.title = "Week 3";
+    f.tags = {"a", "b c"};
+    f.position = -3;
+    f.cursor = 41;
+    f.kind = "folder";
+    f.created_at = "2025-03-01T09:30:05Z";
+    const std::string file = render_note(f, "");
+    const std::string header = file.substr(4, file.size() - 8);
+    int read_by_lines = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string h = header;
+        for (int edits = 1 + static_cast<int>(rng() % 4); edits > 0; --edits) {
+            const std::size_t at = rng() % (h.size() + 1);
+            const std::string& piece = pieces[rng() % pieces.size()];
+            const auto kind = rng() % 3;
+            if (kind == 0)
+                h.insert(at, piece);
+            else if (at < h.size())
+                kind == 1 ? h.erase(at, 1 + rng() % 3) : h.replace(at, 1, piece);
+        }
+        const auto quick = read_written_header(h);
+        if (!quick) continue;
+        ++read_by_lines;
+        SCOPED_TRACE(h);
+        Frontmatter full;
+        ASSERT_NO_THROW(full = read_header_with_libyaml(h, 2));
+        ASSERT_TRUE(*quick == full);
+    }
+    EXPECT_GT(read_by_lines, 500);  // the edits leave many headers in the written shape
 }
 
 TEST(RenderNote, WritesTheKeysInOrderAndConditionalOnesOnlyWhenSet) {

@@ -16,6 +16,8 @@ export interface GalleryPickerProps {
   onPickFile?: () => void
 }
 
+const fileName = (path: string) => path.slice(path.lastIndexOf('/') + 1)
+
 interface GalleryItem {
   path: string
   url: string
@@ -125,10 +127,10 @@ function GalleryCard({ onClose, onPick, title = 'Choose an uploaded image', onPi
                   key={item.path}
                   type="button"
                   onClick={() => pick(item)}
-                  title={item.path.slice(item.path.lastIndexOf('/') + 1)}
+                  title={fileName(item.path)}
                   className="aspect-square overflow-hidden rounded-lg border border-slate-200 bg-slate-50 hover:ring-2 hover:ring-accent-500 focus-visible:ring-2 focus-visible:ring-accent-500 dark:border-slate-700 dark:bg-slate-800"
                 >
-                  <img src={item.url} alt={item.path} loading="lazy" decoding="async" className="h-full w-full object-cover" />
+                  <img src={item.url} alt={fileName(item.path)} loading="lazy" decoding="async" className="h-full w-full object-cover" />
                 </button>
               ))}
             </div>
