@@ -22,6 +22,7 @@ before(async () => {
       'long.md': note('long', 'Long page', longBody),
       'nb.md': note('nb', 'Notebook', '', 'kind: folder\n'),
       'inbook.md': note('inbook', 'Inside', 'Page text.', 'subject: Stray\ntags: [x]\nfolder: nb\n'),
+      'code.md': note('code', 'Code page', 'Intro line\nSecond line\n\n```\nlet a = 1\n```\n\nAfter the code'),
     },
   })
   mkdirSync(path.join(server.home, 'Downloads'), { recursive: true })
@@ -367,3 +368,40 @@ test('deleting a never-saved page goes home without asking or sending anything',
 })
 
 export { artifactsDir }
+
+test('a click just below a code block ends its last line; the code toggle leaves the next line alone', async () => {
+  await withPage(browser, 'code-writing', async (page) => {
+    await openNote(page, 'Code page')
+    const pre = body(page).locator('pre')
+    const box = await pre.boundingBox()
+    await page.mouse.click(box.x + 40, box.y + box.height + 2)
+    await page.keyboard.type('// end')
+    await waitFor(async () => (await pre.textContent()) === 'let a = 1// end', 3000, 'the typed text in the code block')
+
+    // The first line selected up to the start of the second (as a drag or triple-click leaves it).
+    await page.evaluate(() => document.querySelector('.ProseMirror').editor.commands.setTextSelection({ from: 1, to: 13 }))
+    await page.getByRole('button', { name: 'Code block' }).click()
+    await waitFor(async () => (await body(page).locator('pre').count()) === 2, 3000, 'the new code block')
+    assert.equal(await body(page).locator('pre').first().textContent(), 'Intro line')
+    assert.equal(await body(page).locator('p', { hasText: 'Second line' }).count(), 1)
+  })
+})
+
+test('in a narrow window the page never scrolls sideways and every header button stays in view', async () => {
+  await withPage(
+    browser,
+    'narrow-editor',
+    async (page) => {
+      await openNote(page, 'Code page')
+      for (const width of [700, 480]) {
+        await page.setViewportSize({ width, height: 720 })
+        await waitFor(() => page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 3000, `no sideways scroll at ${width} px`)
+        for (const testId of ['preview-toggle', 'export-button', 'delete-button']) {
+          const box = await page.getByTestId(testId).boundingBox()
+          assert.ok(box && box.x >= 0 && box.x + box.width <= width, `${testId} in view at ${width} px`)
+        }
+      }
+    },
+    { context: { viewport: { width: 700, height: 720 } } },
+  )
+})

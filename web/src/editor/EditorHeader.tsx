@@ -27,7 +27,7 @@ export interface EditorHeaderProps {
 }
 
 const button =
-  'rounded-md border border-slate-300 px-2.5 py-1 text-sm hover:bg-slate-100 disabled:cursor-not-allowed disabled:opacity-50 dark:border-slate-600 dark:hover:bg-slate-800'
+  'shrink-0 whitespace-nowrap rounded-md border border-slate-300 px-2.5 py-1 text-sm hover:bg-slate-100 disabled:cursor-not-allowed disabled:opacity-50 dark:border-slate-600 dark:hover:bg-slate-800'
 
 function statusText(status: SaveStatus, updatedAt: string): string {
   switch (status) {
@@ -60,19 +60,20 @@ export function EditorHeader(props: EditorHeaderProps) {
   const wide = useWideWindow()
   const text = props.savedNotice ? '✓ Changes saved' : statusText(props.status, props.updatedAt)
   return (
-    <header className="no-print flex min-h-12 items-center gap-2 border-b border-slate-200 px-3 py-2 dark:border-slate-800" data-testid="editor-header">
+    // In a narrow window the buttons wrap onto a second line rather than leaving the window.
+    <header className="no-print flex min-h-12 flex-wrap items-center gap-x-2 gap-y-1.5 border-b border-slate-200 px-3 py-2 dark:border-slate-800" data-testid="editor-header">
       <button type="button" onClick={props.onBack} className={button}>
         Back
       </button>
       {wide && (
         <span
           data-testid="save-status"
-          className={`whitespace-nowrap text-xs ${props.status === 'error' && !props.savedNotice ? 'text-red-600 dark:text-red-400' : 'text-slate-500 dark:text-slate-400'}`}
+          className={`min-w-0 shrink truncate whitespace-nowrap text-xs ${props.status === 'error' && !props.savedNotice ? 'text-red-600 dark:text-red-400' : 'text-slate-500 dark:text-slate-400'}`}
         >
           {text}
         </span>
       )}
-      <span className="min-w-0 flex-1 truncate px-2 text-sm font-medium text-slate-700 dark:text-slate-200" data-testid="header-title">
+      <span className="min-w-[5rem] flex-1 basis-24 truncate px-2 text-sm font-medium text-slate-700 dark:text-slate-200" data-testid="header-title">
         {displayTitle(props.title)}
       </span>
       {!props.preview && (
@@ -97,7 +98,7 @@ export function EditorHeader(props: EditorHeaderProps) {
         {props.preview ? 'Edit' : 'Preview'}
       </button>
       {props.autoSave ? (
-        <span className="flex items-center gap-1 whitespace-nowrap text-xs text-slate-500 dark:text-slate-400" title="Changes are saved automatically" data-testid="autosave-on">
+        <span className="flex shrink-0 items-center gap-1 whitespace-nowrap text-xs text-slate-500 dark:text-slate-400" title="Changes are saved automatically" data-testid="autosave-on">
           <span className="inline-block h-2 w-2 rounded-full bg-green-500" />
           <span className="hidden lg:inline">Auto-save on</span>
         </span>
@@ -108,7 +109,7 @@ export function EditorHeader(props: EditorHeaderProps) {
           disabled={!props.canSave}
           data-testid="save-button"
           title={tooltip('Save note', 'Ctrl+S')}
-          className="rounded-md bg-accent-600 px-3 py-1 text-sm font-medium text-white hover:bg-accent-700 disabled:cursor-not-allowed disabled:opacity-50"
+          className="shrink-0 rounded-md bg-accent-600 px-3 py-1 text-sm font-medium text-white hover:bg-accent-700 disabled:cursor-not-allowed disabled:opacity-50"
         >
           Save
         </button>

@@ -544,7 +544,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
             data-testid="editor-scroll"
             className={`editor-scroll relative min-w-0 flex-1 overflow-auto ${p.wrap || p.preview ? 'wrap-on' : 'wrap-off'}`}
           >
-            <div data-zoom-doc style={{ zoom: 'var(--page-zoom)' }} className="page-surface mx-auto min-h-full w-full max-w-[68rem] px-10 py-8">
+            <div data-zoom-doc style={{ zoom: 'var(--page-zoom)' }} className="page-surface mx-auto min-h-full w-full max-w-[68rem] px-4 py-6 sm:px-10 sm:py-8">
               {editable && <TableToolbar editor={editor} />}
               <div className="print-heading">
                 <h1>{p.title.trim() ? p.title : 'Untitled'}</h1>

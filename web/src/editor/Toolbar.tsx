@@ -1,5 +1,6 @@
 // The formatting toolbar above the page.
 
+import { toggleCodeBlock, toggleInlineCode } from './codeToggles'
 import type { Editor } from '@tiptap/core'
 import { useEditorState } from '@tiptap/react'
 import { useState } from 'react'
@@ -170,7 +171,7 @@ export function Toolbar(props: ToolbarProps) {
         onClear={() => chain().unsetHighlight().run()}
       />
       <Separator />
-      <button type="button" className={iconButton(s.code)} onClick={() => chain().toggleCode().run()} title={shortcutTooltip('Inline code')} aria-label="Inline code">
+      <button type="button" className={iconButton(s.code)} onClick={() => toggleInlineCode(editor)} title={shortcutTooltip('Inline code')} aria-label="Inline code">
         {'</>'}
       </button>
       <button type="button" className={iconButton(s.link)} onClick={() => void editLink(editor)} title={shortcutTooltip('Insert / edit link')} aria-label="Link">
@@ -200,7 +201,7 @@ export function Toolbar(props: ToolbarProps) {
         ❝
       </button>
       <Separator />
-      <button type="button" className={iconButton(s.codeBlock)} onClick={() => chain().toggleCodeBlock().run()} title={shortcutTooltip('Code block')} aria-label="Code block">
+      <button type="button" className={iconButton(s.codeBlock)} onClick={() => toggleCodeBlock(editor)} title={shortcutTooltip('Code block')} aria-label="Code block">
         ▦
       </button>
       <button type="button" className={iconButton(false)} onClick={() => chain().setHorizontalRule().run()} title="Divider" aria-label="Divider">

@@ -3,7 +3,7 @@
 
 import type { EditorProps } from '@tiptap/pm/view'
 import { Fragment, Slice, type Node as PMNode, type ResolvedPos, type Schema } from '@tiptap/pm/model'
-import { NodeSelection, type EditorState } from '@tiptap/pm/state'
+import { NodeSelection, TextSelection, type EditorState } from '@tiptap/pm/state'
 import type { EditorView } from '@tiptap/pm/view'
 import { bodyToPlainText, parseBody, sanitizeBodyHtml } from '../body'
 import { backend } from '../shell/backend'
@@ -89,10 +89,52 @@ async function copyPicture(view: EditorView, src: string, reportError: (e: unkno
   view.focus()
 }
 
+/** How far below a code block a click in the margin still counts as a click on its last line. */
+const CODE_MARGIN_PX = 4
+
+/**
+ * The position at the end of the top-level code block that a click at `y` in the margin falls
+ * just below: within 4 px of its bottom edge and closer to it than to the next block.
+ */
+export function codeBlockEndAbove(view: EditorView, y: number): number | null {
+  const blocks = Array.from(view.dom.children) as HTMLElement[]
+  // The last block whose top is above the click.
+  let low = 0
+  let high = blocks.length - 1
+  let found = -1
+  while (low <= high) {
+    const mid = (low + high) >> 1
+    if (blocks[mid].getBoundingClientRect().top <= y) {
+      found = mid
+      low = mid + 1
+    } else high = mid - 1
+  }
+  if (found < 0 || blocks[found].tagName !== 'PRE') return null
+  const bottom = blocks[found].getBoundingClientRect().bottom
+  if (y < bottom || y > bottom + CODE_MARGIN_PX) return null
+  const next = blocks[found + 1]
+  if (next && next.getBoundingClientRect().top - y < y - bottom) return null
+  const pos = view.posAtDOM(blocks[found], 0)
+  const $pos = view.state.doc.resolve(pos)
+  const block = $pos.depth === 0 ? $pos.nodeAfter : $pos.parent
+  if (!block || block.type.name !== 'codeBlock') return null
+  const start = $pos.depth === 0 ? pos + 1 : $pos.start()
+  return start + block.content.size
+}
+
 export function editorProps(options: EditorPropsOptions): EditorProps {
   return {
     attributes: { spellcheck: 'true', 'data-testid': 'prosemirror' },
     handleDOMEvents: {
+      mousedown(view, event) {
+        if (event.button !== 0 || !view.editable || event.target !== view.dom) return false
+        const end = codeBlockEndAbove(view, event.clientY)
+        if (end === null) return false
+        event.preventDefault()
+        view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, end)))
+        view.focus()
+        return true
+      },
       click(view, event) {
         const anchor = (event.target as Element | null)?.closest?.('a[href]')
         if (!anchor || !view.dom.contains(anchor)) return false

@@ -241,7 +241,7 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
         )}
       </div>
       {tools && (
-        <div className="no-print mt-1 flex flex-wrap items-center gap-1 rounded-md border border-slate-200 bg-white px-1 py-0.5 text-xs shadow-sm dark:border-slate-700 dark:bg-slate-800" contentEditable={false}>
+        <div className="no-print mt-1 flex w-fit max-w-full flex-wrap items-center gap-1 rounded-md border border-slate-200 bg-white px-1 py-0.5 text-xs shadow-sm dark:border-slate-700 dark:bg-slate-800" contentEditable={false}>
           <button type="button" className={toolButton} onClick={() => updateAttributes({ rotate: (rotate + 90) % 360 })}>
             ⟳ 90°
           </button>
