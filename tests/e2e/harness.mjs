@@ -96,6 +96,16 @@ export async function startServer({ settings, notes = {} } = {}) {
 }
 
 /** Waits until `check` returns a truthy value (polling), or fails after `ms`. */
+/** Runs body against a server of its own, stopped afterwards whatever happens. */
+export async function withServer(options, body) {
+  const server = await startServer(options)
+  try {
+    await body(server)
+  } finally {
+    await server.stop()
+  }
+}
+
 export async function waitFor(check, ms = 5000, what = 'condition') {
   const end = Date.now() + ms
   for (;;) {

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import path from 'node:path'
 import { existsSync, mkdirSync } from 'node:fs'
-import { artifactsDir, launchBrowser, repoRoot, startServer, waitFor, withPage } from './harness.mjs'
+import { artifactsDir, launchBrowser, repoRoot, waitFor, withPage, withServer } from './harness.mjs'
 import { DAY, trashImage, trashNote } from './trashFiles.mjs'
 
 // The logos come with the desktop build's drawings; until they are in web/public, only they may be missing.
@@ -19,15 +19,6 @@ before(async () => {
 after(async () => {
   await browser?.close()
 })
-
-async function withServer(options, body) {
-  const server = await startServer(options)
-  try {
-    await body(server)
-  } finally {
-    await server.stop()
-  }
-}
 
 async function openBin(page, server) {
   await page.goto(server.entryUrl)

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import path from 'node:path'
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs'
-import { artifactsDir, launchBrowser, repoRoot, startServer, waitFor, withPage } from './harness.mjs'
+import { artifactsDir, launchBrowser, repoRoot, waitFor, withPage, withServer } from './harness.mjs'
 import { DAY, PNG, trashImage, trashNote } from './trashFiles.mjs'
 
 const logosPresent = existsSync(path.join(repoRoot, 'web/public/img/DuzArer.svg'))
@@ -20,15 +20,6 @@ before(async () => {
 after(async () => {
   await browser?.close()
 })
-
-async function withServer(options, body) {
-  const server = await startServer(options)
-  try {
-    await body(server)
-  } finally {
-    await server.stop()
-  }
-}
 
 const LIGHT = { 'vederuzo:themeMode': 'light' }
 

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
-import { artifactsDir, launchBrowser, startServer, waitFor, withPage } from './harness.mjs'
+import { artifactsDir, launchBrowser, waitFor, withPage, withServer } from './harness.mjs'
 
 // A 2×2 red PNG.
 const PNG = Buffer.from(
@@ -21,16 +21,6 @@ before(async () => {
 after(async () => {
   await browser?.close()
 })
-
-/** A server of its own per test, so settings, backgrounds and the autostart entry never carry over. */
-async function withServer(options, body) {
-  const server = await startServer(options)
-  try {
-    await body(server)
-  } finally {
-    await server.stop()
-  }
-}
 
 const LIGHT = { settings: { 'vederuzo:themeMode': 'light' } }
 
