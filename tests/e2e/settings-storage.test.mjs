@@ -7,6 +7,7 @@ import assert from 'node:assert/strict'
 import path from 'node:path'
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs'
 import { artifactsDir, launchBrowser, repoRoot, waitFor, withPage, withServer } from './harness.mjs'
+import { openSettings, showSection } from './settingsDialog.mjs'
 import { DAY, PNG, trashImage, trashNote } from './trashFiles.mjs'
 
 const logosPresent = existsSync(path.join(repoRoot, 'web/public/img/DuzArer.svg'))
@@ -22,17 +23,6 @@ after(async () => {
 })
 
 const LIGHT = { 'vederuzo:themeMode': 'light' }
-
-async function openSettings(page) {
-  await page.getByRole('button', { name: 'Settings', exact: true }).click()
-  const dialog = page.getByRole('dialog', { name: 'Settings' })
-  await dialog.waitFor()
-  return dialog
-}
-
-async function showSection(dialog, name) {
-  await dialog.getByRole('navigation', { name: 'Settings' }).getByRole('button', { name, exact: true }).click()
-}
 
 async function openStorage(page) {
   const dialog = await openSettings(page)

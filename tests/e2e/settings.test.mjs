@@ -6,6 +6,7 @@ import assert from 'node:assert/strict'
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { artifactsDir, launchBrowser, waitFor, withPage, withServer } from './harness.mjs'
+import { openSettings, showSection } from './settingsDialog.mjs'
 
 // A 2×2 red PNG.
 const PNG = Buffer.from(
@@ -23,17 +24,6 @@ after(async () => {
 })
 
 const LIGHT = { settings: { 'vederuzo:themeMode': 'light' } }
-
-async function openSettings(page) {
-  await page.getByRole('button', { name: 'Settings', exact: true }).click()
-  const dialog = page.getByRole('dialog', { name: 'Settings' })
-  await dialog.waitFor()
-  return dialog
-}
-
-async function showSection(dialog, name) {
-  await dialog.getByRole('navigation', { name: 'Settings' }).getByRole('button', { name, exact: true }).click()
-}
 
 test('the dialog opens on Appearance each time and closes with Escape, a click outside and its close button', async () => {
   await withServer(LIGHT, async (server) => {

@@ -30,3 +30,26 @@ export function moveIndex(index: number, delta: number, count: number): number {
   if (count === 0) return 0
   return (index + delta + count) % count
 }
+
+/**
+ * The keys of a menu at the caret: arrows move, Enter or Tab chooses the highlighted row,
+ * Escape dismisses. Returns whether the key was the menu's.
+ */
+export function routeMenuKey(
+  event: KeyboardEvent,
+  menu: { count: number; index: number; setIndex: (update: (index: number) => number) => void; choose: (index: number) => void; dismiss: () => void },
+): boolean {
+  if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+    menu.setIndex((i) => moveIndex(i, event.key === 'ArrowDown' ? 1 : -1, menu.count))
+    return true
+  }
+  if ((event.key === 'Enter' || event.key === 'Tab') && menu.count) {
+    menu.choose(Math.min(menu.index, menu.count - 1))
+    return true
+  }
+  if (event.key === 'Escape') {
+    menu.dismiss()
+    return true
+  }
+  return false
+}

@@ -8,7 +8,7 @@ import { getRecentPages } from '../shell/preferences'
 import type { NoteSummary } from '../shell/types'
 import type { KeyRouter } from './editorExtensions'
 import { noteHref } from './links'
-import { MenuFrame, moveIndex } from './MenuFrame'
+import { MenuFrame, routeMenuKey } from './MenuFrame'
 import { linkTargets, matchTargets, type MatchedTarget } from './pageLinkTargets'
 import { pageLinkTrigger } from './triggers'
 import { useTrigger } from './useTrigger'
@@ -81,21 +81,8 @@ export function PageLinkMenu({ editor, keyRouter, currentId }: { editor: Editor;
 
   useEffect(() => {
     if (!trigger) return
-    keyRouter.current = (event) => {
-      if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-        setIndex((i) => moveIndex(i, event.key === 'ArrowDown' ? 1 : -1, rows.length))
-        return true
-      }
-      if ((event.key === 'Enter' || event.key === 'Tab') && rows.length) {
-        choose(rows[Math.min(index, rows.length - 1)])
-        return true
-      }
-      if (event.key === 'Escape') {
-        dismiss()
-        return true
-      }
-      return false
-    }
+    keyRouter.current = (event) =>
+      routeMenuKey(event, { count: rows.length, index, setIndex, choose: (i) => choose(rows[i]), dismiss })
     return () => {
       keyRouter.current = null
     }

@@ -7,7 +7,7 @@ import { getSlashMenu } from '../shell/preferences'
 import { blankDiagram, erDiagram } from './diagramTemplates'
 import type { KeyRouter } from './editorExtensions'
 import { pickPictures } from './pictures'
-import { MenuFrame, moveIndex } from './MenuFrame'
+import { MenuFrame, routeMenuKey } from './MenuFrame'
 import { filterSlashItems, type SlashItemId } from './slashItems'
 import { slashTrigger } from './triggers'
 import { useTrigger } from './useTrigger'
@@ -90,21 +90,8 @@ export function SlashMenu({ editor, keyRouter, reportError }: { editor: Editor; 
 
   useEffect(() => {
     if (!trigger) return
-    keyRouter.current = (event) => {
-      if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-        setIndex((i) => moveIndex(i, event.key === 'ArrowDown' ? 1 : -1, items.length))
-        return true
-      }
-      if ((event.key === 'Enter' || event.key === 'Tab') && items.length) {
-        run(items[Math.min(index, items.length - 1)].id)
-        return true
-      }
-      if (event.key === 'Escape') {
-        dismiss()
-        return true
-      }
-      return false
-    }
+    keyRouter.current = (event) =>
+      routeMenuKey(event, { count: items.length, index, setIndex, choose: (i) => run(items[i].id), dismiss })
     return () => {
       keyRouter.current = null
     }
