@@ -13,10 +13,9 @@ namespace duzarer {
 
 namespace {
 
-constexpr const char* kCreateFolderIndex = "CREATE INDEX IF NOT EXISTS idx_notes_folder ON notes(folder);";
-
-// The secondary indexes, which the rebuild drops while it fills the tables and then makes
-// anew: building an index from all rows at once costs less than growing it row by row.
+// The secondary indexes. Opening the index makes any that are missing; the rebuild drops
+// them while it fills the tables and then makes them anew, since building an index from all
+// rows at once costs less than growing it row by row.
 constexpr const char* kDropSecondaryIndexes =
     "DROP INDEX IF EXISTS idx_note_tags_lower; DROP INDEX IF EXISTS idx_note_tags_note; "
     "DROP INDEX IF EXISTS idx_notes_subject_lower; DROP INDEX IF EXISTS idx_notes_folder;";
@@ -56,18 +55,14 @@ Database open_index(const std::filesystem::path& path) {
             tag       TEXT NOT NULL,
             tag_lower TEXT NOT NULL,
             FOREIGN KEY(note_id) REFERENCES notes(id) ON DELETE CASCADE
-        );
-
-        CREATE INDEX IF NOT EXISTS idx_note_tags_lower ON note_tags(tag_lower);
-        CREATE INDEX IF NOT EXISTS idx_note_tags_note  ON note_tags(note_id);
-        CREATE INDEX IF NOT EXISTS idx_notes_subject_lower ON notes(subject_lower);)");
+        );)");
     // Databases of earlier versions lack these columns; on a current one each fails.
     db.try_exec("ALTER TABLE notes ADD COLUMN favorite INTEGER NOT NULL DEFAULT 0");
     db.try_exec("ALTER TABLE notes ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0");
     db.try_exec("ALTER TABLE notes ADD COLUMN position INTEGER NOT NULL DEFAULT 0");
     db.try_exec("ALTER TABLE notes ADD COLUMN kind TEXT NOT NULL DEFAULT ''");
     db.try_exec("ALTER TABLE notes ADD COLUMN folder TEXT NOT NULL DEFAULT ''");
-    db.exec(kCreateFolderIndex);
+    db.exec(kCreateSecondaryIndexes);
     return db;
 }
 
