@@ -223,13 +223,15 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
 
   // ---- loading ----
 
-  // The Recycle Bin restored or deleted something: the subjects offered may have changed.
+  // The subjects offered: read on opening, and again when the Recycle Bin restored or deleted
+  // something. Without them the subject field still takes any text, so a failure stays quiet.
   useEffect(() => {
     const reloadSubjects = () =>
       backend
         .getSubjects()
         .then((list) => aliveRef.current && setSubjects(list))
         .catch(() => undefined)
+    void reloadSubjects()
     window.addEventListener(NOTES_CHANGED_EVENT, reloadSubjects)
     return () => window.removeEventListener(NOTES_CHANGED_EVENT, reloadSubjects)
   }, [])
@@ -243,10 +245,6 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
 
   useEffect(() => {
     aliveRef.current = true
-    backend
-      .getSubjects()
-      .then((list) => aliveRef.current && setSubjects(list))
-      .catch(() => undefined)
     void loadAssetsDir().catch(() => undefined)
 
     if (noteId !== null) {
