@@ -430,7 +430,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
       const k = keyState.current
       const key = event.key.toLowerCase()
       const dialogOpen = k.unsaved !== null || k.exportOpen || document.querySelector('[role="dialog"]') !== null
-      if (hasCtrl(event) && !event.altKey) {
+      if (hasCtrl(event) && !event.altKey && (!dialogOpen || key === 's')) {
         if (key === 's' && !event.shiftKey) {
           event.preventDefault()
           void k.saveExplicitly()

@@ -4,6 +4,7 @@ import { EXPORT_FORMATS, type ExportFormat } from '../shell/catalogues'
 import { confirmDialog } from '../shell/dialogs'
 import { errorText } from '../shell/format'
 import { hasCtrl, tooltip } from '../shell/keys'
+import { modalOpen } from '../shell/modalStack'
 import { PrefKey, readBool, readGroupSelection, readHomeView } from '../shell/prefs'
 import { setHomeFolders, setHomeSubject, setHomeTag, setHomeView, usePref } from '../shell/preferences'
 import type { HomeScreenProps } from '../shell/screens'
@@ -339,6 +340,7 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
         return
       }
       if (hasCtrl(event) && event.shiftKey && !event.altKey) {
+        if (modalOpen()) return
         const key = event.key.toLowerCase()
         if (key === 'f') {
           event.preventDefault()

@@ -2,9 +2,10 @@
 // the editor use it to reuse an upload instead of choosing a file again.
 
 import { useCallback, useEffect, useRef, useState } from 'react'
+import { ModalFrame } from '../shell/Modal'
 import { assetPathUrl } from '../shell/assetUrl'
 import { backend } from '../shell/backend'
-import { galleryImages, isTopModal } from './gallery'
+import { galleryImages } from './gallery'
 
 export interface GalleryPickerProps {
   open: boolean
@@ -31,9 +32,6 @@ export function GalleryPicker(props: GalleryPickerProps): JSX.Element | null {
 function GalleryCard({ onClose, onPick, title = 'Choose an uploaded image', onPickFile }: GalleryPickerProps) {
   // null while loading.
   const [items, setItems] = useState<GalleryItem[] | null>(null)
-  const card = useRef<HTMLDivElement>(null)
-  const closeRef = useRef(onClose)
-  closeRef.current = onClose
   const loadSerial = useRef(0)
 
   const load = useCallback(() => {
@@ -50,23 +48,7 @@ function GalleryCard({ onClose, onPick, title = 'Choose an uploaded image', onPi
 
   useEffect(() => {
     load()
-    card.current?.focus()
   }, [load])
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (!isTopModal(card.current)) return
-      if (event.key === 'Escape') {
-        event.preventDefault()
-        event.stopImmediatePropagation()
-        closeRef.current()
-      } else if (!card.current?.contains(event.target as Node)) {
-        event.stopImmediatePropagation()
-      }
-    }
-    window.addEventListener('keydown', onKey, true)
-    return () => window.removeEventListener('keydown', onKey, true)
-  }, [])
 
   const pick = (item: GalleryItem) => {
     onPick(item.path, item.url)
@@ -74,83 +56,72 @@ function GalleryCard({ onClose, onPick, title = 'Choose an uploaded image', onPi
   }
 
   return (
-    <div
-      className="fixed inset-0 z-[60] flex items-center justify-center bg-slate-900/40 p-4"
-      data-testid="gallery-backdrop"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose()
-      }}
+    <ModalFrame
+      label={title}
+      testId="gallery-picker"
+      onCancel={onClose}
+      className="flex max-h-[min(32rem,calc(100vh-2rem))] w-full max-w-xl flex-col"
     >
-      <div
-        ref={card}
-        role="dialog"
-        aria-modal="true"
-        aria-label={title}
-        tabIndex={-1}
-        data-testid="gallery-picker"
-        className="flex max-h-[min(32rem,calc(100vh-2rem))] w-full max-w-xl flex-col rounded-xl border border-slate-200 bg-white text-slate-900 shadow-2xl outline-none dark:border-slate-700 dark:bg-slate-900 dark:text-slate-100"
-      >
-        <div className="flex items-center gap-2 px-5 pb-2 pt-4">
-          <h2 className="flex-1 truncate text-base font-semibold">{title}</h2>
-          <button
-            type="button"
-            onClick={load}
-            aria-label="Refresh"
-            title="Refresh"
-            className="rounded-md px-2 py-1 text-slate-500 hover:bg-slate-100 dark:text-slate-400 dark:hover:bg-slate-800"
-          >
-            <svg viewBox="0 0 24 24" className="h-4 w-4" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
-              <path d="M20 11a8 8 0 1 0-2.3 5.7M20 4v7h-7" strokeLinecap="round" strokeLinejoin="round" />
-            </svg>
-          </button>
-          <button
-            type="button"
-            onClick={onClose}
-            aria-label="Close"
-            title="Close"
-            className="rounded-md px-2 py-1 text-slate-500 hover:bg-slate-100 dark:text-slate-400 dark:hover:bg-slate-800"
-          >
-            ✕
-          </button>
-        </div>
-        <div className="min-h-[8rem] flex-1 overflow-y-auto px-5 pb-4">
-          {items === null ? (
-            <p className="py-8 text-center text-sm text-slate-500 dark:text-slate-400">Loading…</p>
-          ) : items.length === 0 ? (
-            <p className="py-8 text-center text-sm text-slate-500 dark:text-slate-400">
-              No uploaded images yet — paste or insert an image into any page and it'll show up here.
-            </p>
-          ) : (
-            <div className="grid grid-cols-4 gap-2" data-testid="gallery-grid">
-              {items.map((item) => (
-                <button
-                  key={item.path}
-                  type="button"
-                  onClick={() => pick(item)}
-                  title={fileName(item.path)}
-                  className="aspect-square overflow-hidden rounded-lg border border-slate-200 bg-slate-50 hover:ring-2 hover:ring-accent-500 focus-visible:ring-2 focus-visible:ring-accent-500 dark:border-slate-700 dark:bg-slate-800"
-                >
-                  <img src={item.url} alt={fileName(item.path)} loading="lazy" decoding="async" className="h-full w-full object-cover" />
-                </button>
-              ))}
-            </div>
-          )}
-        </div>
-        {onPickFile && (
-          <div className="flex justify-end rounded-b-xl border-t border-slate-200 bg-slate-50 px-5 py-3 dark:border-slate-700 dark:bg-slate-800/60">
-            <button
-              type="button"
-              onClick={() => {
-                onClose()
-                onPickFile()
-              }}
-              className="rounded-md border border-slate-300 px-3 py-1.5 text-sm hover:bg-slate-100 dark:border-slate-600 dark:hover:bg-slate-700"
-            >
-              Pick a file…
-            </button>
+      <div className="flex items-center gap-2 px-5 pb-2 pt-4">
+        <h2 className="flex-1 truncate text-base font-semibold">{title}</h2>
+        <button
+          type="button"
+          onClick={load}
+          aria-label="Refresh"
+          title="Refresh"
+          className="rounded-md px-2 py-1 text-slate-500 hover:bg-slate-100 dark:text-slate-400 dark:hover:bg-slate-800"
+        >
+          <svg viewBox="0 0 24 24" className="h-4 w-4" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
+            <path d="M20 11a8 8 0 1 0-2.3 5.7M20 4v7h-7" strokeLinecap="round" strokeLinejoin="round" />
+          </svg>
+        </button>
+        <button
+          type="button"
+          onClick={onClose}
+          aria-label="Close"
+          title="Close"
+          className="rounded-md px-2 py-1 text-slate-500 hover:bg-slate-100 dark:text-slate-400 dark:hover:bg-slate-800"
+        >
+          ✕
+        </button>
+      </div>
+      <div className="min-h-[8rem] flex-1 overflow-y-auto px-5 pb-4">
+        {items === null ? (
+          <p className="py-8 text-center text-sm text-slate-500 dark:text-slate-400">Loading…</p>
+        ) : items.length === 0 ? (
+          <p className="py-8 text-center text-sm text-slate-500 dark:text-slate-400">
+            No uploaded images yet — paste or insert an image into any page and it'll show up here.
+          </p>
+        ) : (
+          <div className="grid grid-cols-4 gap-2" data-testid="gallery-grid">
+            {items.map((item) => (
+              <button
+                key={item.path}
+                type="button"
+                onClick={() => pick(item)}
+                title={fileName(item.path)}
+                className="aspect-square overflow-hidden rounded-lg border border-slate-200 bg-slate-50 hover:ring-2 hover:ring-accent-500 focus-visible:ring-2 focus-visible:ring-accent-500 dark:border-slate-700 dark:bg-slate-800"
+              >
+                <img src={item.url} alt={fileName(item.path)} loading="lazy" decoding="async" className="h-full w-full object-cover" />
+              </button>
+            ))}
           </div>
         )}
       </div>
-    </div>
+      {onPickFile && (
+        <div className="flex justify-end rounded-b-xl border-t border-slate-200 bg-slate-50 px-5 py-3 dark:border-slate-700 dark:bg-slate-800/60">
+          <button
+            type="button"
+            onClick={() => {
+              onClose()
+              onPickFile()
+            }}
+            className="rounded-md border border-slate-300 px-3 py-1.5 text-sm hover:bg-slate-100 dark:border-slate-600 dark:hover:bg-slate-700"
+          >
+            Pick a file…
+          </button>
+        </div>
+      )}
+    </ModalFrame>
   )
 }

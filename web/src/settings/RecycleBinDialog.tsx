@@ -1,5 +1,6 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react'
+import { useCallback, useEffect, useMemo, useState, type MouseEvent, type ReactNode } from 'react'
 import { fileUrl } from '../shell/assetUrl'
+import { ModalFrame } from '../shell/Modal'
 import { backend } from '../shell/backend'
 import { confirmDialog } from '../shell/dialogs'
 import { displayTitle, errorText, formatBytes, formatDateTime } from '../shell/format'
@@ -56,12 +57,6 @@ export function RecycleBinDialog({ initialItems, onClose, onNotesChanged }: Recy
   const [status, setStatus] = useState<Status>(null)
   const [busy, setBusy] = useState(false)
   const [preview, setPreview] = useState<PreviewState | null>(null)
-  const cardRef = useRef<HTMLDivElement>(null)
-  const confirming = useRef(false)
-  const previewRef = useRef(preview)
-  previewRef.current = preview
-  const closeRef = useRef(onClose)
-  closeRef.current = onClose
 
   const reload = useCallback(() => {
     backend
@@ -80,24 +75,6 @@ export function RecycleBinDialog({ initialItems, onClose, onNotesChanged }: Recy
     if (!initialItems) reload()
   }, [initialItems, reload])
 
-  // Escape closes the preview, then the dialog; never while a confirmation is asking.
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (confirming.current) return
-      if (event.key === 'Escape') {
-        event.preventDefault()
-        event.stopImmediatePropagation()
-        if (previewRef.current) setPreview(null)
-        else closeRef.current()
-      } else if (!cardRef.current?.contains(event.target as Node)) {
-        // Screens behind the dialog do not see keys while it is open.
-        event.stopImmediatePropagation()
-      }
-    }
-    window.addEventListener('keydown', onKey, true)
-    return () => window.removeEventListener('keydown', onKey, true)
-  }, [])
-
   // Days left are counted from when the dialog opened.
   const [now] = useState(() => Date.now())
   const rows = useMemo(() => sortEntries(items ?? [], sort, now), [items, sort, now])
@@ -106,14 +83,8 @@ export function RecycleBinDialog({ initialItems, onClose, onNotesChanged }: Recy
   const count = selected.length
   const allSelected = rows.length > 0 && count === rows.length
 
-  const confirm = async (options: { title: string; message: string; confirmLabel: string }) => {
-    confirming.current = true
-    try {
-      return await confirmDialog({ ...options, danger: true })
-    } finally {
-      confirming.current = false
-    }
-  }
+  const confirm = (options: { title: string; message: string; confirmLabel: string }) =>
+    confirmDialog({ ...options, danger: true })
 
   /** Runs `act` on each item in order, stopping at the first failure; returns the items done and the error. */
   const eachInOrder = async (targets: TrashEntry[], act: (id: string) => Promise<unknown>) => {
@@ -204,118 +175,118 @@ export function RecycleBinDialog({ initialItems, onClose, onNotesChanged }: Recy
   }
 
   return (
-    <div
-      className="fixed inset-0 z-40 flex items-center justify-center bg-slate-900/40 p-4"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget && !busy) onClose()
+    <ModalFrame
+      label="Recycle Bin"
+      testId="recycle-bin"
+      // Nothing closes the bin while an action runs.
+      onCancel={() => {
+        if (!busy) onClose()
       }}
+      // Escape closes the preview first.
+      onKey={(event) => {
+        if (event.key !== 'Escape' || !preview) return false
+        setPreview(null)
+        return true
+      }}
+      className="flex h-[min(36rem,calc(100vh-2rem))] w-full max-w-5xl flex-col overflow-hidden"
     >
-      <div
-        ref={cardRef}
-        role="dialog"
-        aria-modal="true"
-        aria-label="Recycle Bin"
-        data-testid="recycle-bin"
-        className="flex h-[min(36rem,calc(100vh-2rem))] w-full max-w-5xl flex-col overflow-hidden rounded-xl border border-slate-200 bg-white text-slate-900 shadow-2xl dark:border-slate-700 dark:bg-slate-900 dark:text-slate-100"
-      >
-        <div className="flex items-center justify-between px-5 pb-2 pt-4">
-          <h2 className="text-base font-semibold">Recycle Bin</h2>
-          <button
-            type="button"
-            onClick={onClose}
-            disabled={busy}
-            aria-label="Close Recycle Bin"
-            className="rounded-md px-2 py-1 text-slate-500 hover:bg-slate-100 disabled:opacity-50 dark:text-slate-400 dark:hover:bg-slate-800"
-          >
-            ✕
-          </button>
-        </div>
-
-        <div className="flex items-center gap-2 border-b border-slate-200 px-5 pb-3 dark:border-slate-700">
-          <ToolbarButton onClick={restore} disabled={count === 0 || busy}>
-            {actionLabel('Restore', count)}
-          </ToolbarButton>
-          <ToolbarButton onClick={deleteForever} disabled={count === 0 || busy} danger>
-            {actionLabel('Delete forever', count)}
-          </ToolbarButton>
-          <div className="flex-1" />
-          <ToolbarButton onClick={emptyBin} disabled={rows.length === 0 || busy} danger>
-            Empty Recycle Bin
-          </ToolbarButton>
-        </div>
-
-        <div className="flex min-h-0 flex-1">
-          <div className="flex min-w-0 flex-1 flex-col">
-            <div className="grid grid-cols-[1.5rem_minmax(9rem,1fr)_5rem_11rem_4.5rem_4.5rem_3.5rem] items-center gap-2 border-b border-slate-200 px-5 py-1.5 text-xs font-medium text-slate-500 dark:border-slate-700 dark:text-slate-400">
-              <input
-                type="checkbox"
-                aria-label="Select all"
-                checked={allSelected}
-                disabled={rows.length === 0 || busy}
-                onChange={() => setSelection((s) => toggleAll(s, order))}
-              />
-              {COLUMNS.map((column) => (
-                <button
-                  key={column.id}
-                  type="button"
-                  disabled={busy}
-                  onClick={() => setSort((s) => nextSort(s, column.id))}
-                  aria-sort={sort.column === column.id ? (sort.direction === 'asc' ? 'ascending' : 'descending') : undefined}
-                  className="truncate text-left hover:text-slate-800 dark:hover:text-slate-200"
-                >
-                  {column.label}
-                  {sort.column === column.id && <span className="ml-1">{sort.direction === 'asc' ? '▲' : '▼'}</span>}
-                </button>
-              ))}
-              <span />
-            </div>
-            <div
-              className="min-h-0 flex-1 overflow-y-auto"
-              data-testid="recycle-bin-list"
-              onClick={() => setSelection(EMPTY_SELECTION)}
-            >
-              {items === null ? (
-                <p className="px-5 py-6 text-sm text-slate-500 dark:text-slate-400">Loading…</p>
-              ) : rows.length === 0 ? (
-                <p className="px-5 py-10 text-center text-sm text-slate-500 dark:text-slate-400">
-                  The Recycle Bin is empty.
-                </p>
-              ) : (
-                rows.map((entry) => (
-                  <BinRow
-                    key={entry.id}
-                    entry={entry}
-                    now={now}
-                    selected={selection.ids.has(entry.id)}
-                    busy={busy}
-                    onClick={(event) => onRowClick(event, entry.id)}
-                    onToggle={() => setSelection((s) => toggleRow(s, entry.id))}
-                    onPreview={() => showPreview(entry)}
-                  />
-                ))
-              )}
-            </div>
-          </div>
-          {preview && <PreviewPane preview={preview} busy={busy} onClose={() => setPreview(null)} />}
-        </div>
-
-        <div className="flex items-center gap-3 border-t border-slate-200 bg-slate-50 px-5 py-2.5 text-xs dark:border-slate-700 dark:bg-slate-800/60">
-          <span className="text-slate-600 dark:text-slate-300" data-testid="recycle-bin-summary">
-            {footerSummary(rows, count)}
-          </span>
-          {status && (
-            <span
-              role={status.kind === 'error' ? 'alert' : 'status'}
-              data-testid="recycle-bin-status"
-              className={`min-w-0 truncate ${status.kind === 'error' ? 'text-red-600 dark:text-red-400' : 'text-green-700 dark:text-green-400'}`}
-            >
-              {status.text}
-            </span>
-          )}
-          <span className="ml-auto shrink-0 text-slate-500 dark:text-slate-400">Items are deleted for good after 30 days.</span>
-        </div>
+      <div className="flex items-center justify-between px-5 pb-2 pt-4">
+        <h2 className="text-base font-semibold">Recycle Bin</h2>
+        <button
+          type="button"
+          onClick={onClose}
+          disabled={busy}
+          aria-label="Close Recycle Bin"
+          className="rounded-md px-2 py-1 text-slate-500 hover:bg-slate-100 disabled:opacity-50 dark:text-slate-400 dark:hover:bg-slate-800"
+        >
+          ✕
+        </button>
       </div>
-    </div>
+
+      <div className="flex items-center gap-2 border-b border-slate-200 px-5 pb-3 dark:border-slate-700">
+        <ToolbarButton onClick={restore} disabled={count === 0 || busy}>
+          {actionLabel('Restore', count)}
+        </ToolbarButton>
+        <ToolbarButton onClick={deleteForever} disabled={count === 0 || busy} danger>
+          {actionLabel('Delete forever', count)}
+        </ToolbarButton>
+        <div className="flex-1" />
+        <ToolbarButton onClick={emptyBin} disabled={rows.length === 0 || busy} danger>
+          Empty Recycle Bin
+        </ToolbarButton>
+      </div>
+
+      <div className="flex min-h-0 flex-1">
+        <div className="flex min-w-0 flex-1 flex-col">
+          <div className="grid grid-cols-[1.5rem_minmax(9rem,1fr)_5rem_11rem_4.5rem_4.5rem_3.5rem] items-center gap-2 border-b border-slate-200 px-5 py-1.5 text-xs font-medium text-slate-500 dark:border-slate-700 dark:text-slate-400">
+            <input
+              type="checkbox"
+              aria-label="Select all"
+              checked={allSelected}
+              disabled={rows.length === 0 || busy}
+              onChange={() => setSelection((s) => toggleAll(s, order))}
+            />
+            {COLUMNS.map((column) => (
+              <button
+                key={column.id}
+                type="button"
+                disabled={busy}
+                onClick={() => setSort((s) => nextSort(s, column.id))}
+                aria-sort={sort.column === column.id ? (sort.direction === 'asc' ? 'ascending' : 'descending') : undefined}
+                className="truncate text-left hover:text-slate-800 dark:hover:text-slate-200"
+              >
+                {column.label}
+                {sort.column === column.id && <span className="ml-1">{sort.direction === 'asc' ? '▲' : '▼'}</span>}
+              </button>
+            ))}
+            <span />
+          </div>
+          <div
+            className="min-h-0 flex-1 overflow-y-auto"
+            data-testid="recycle-bin-list"
+            onClick={() => setSelection(EMPTY_SELECTION)}
+          >
+            {items === null ? (
+              <p className="px-5 py-6 text-sm text-slate-500 dark:text-slate-400">Loading…</p>
+            ) : rows.length === 0 ? (
+              <p className="px-5 py-10 text-center text-sm text-slate-500 dark:text-slate-400">
+                The Recycle Bin is empty.
+              </p>
+            ) : (
+              rows.map((entry) => (
+                <BinRow
+                  key={entry.id}
+                  entry={entry}
+                  now={now}
+                  selected={selection.ids.has(entry.id)}
+                  busy={busy}
+                  onClick={(event) => onRowClick(event, entry.id)}
+                  onToggle={() => setSelection((s) => toggleRow(s, entry.id))}
+                  onPreview={() => showPreview(entry)}
+                />
+              ))
+            )}
+          </div>
+        </div>
+        {preview && <PreviewPane preview={preview} busy={busy} onClose={() => setPreview(null)} />}
+      </div>
+
+      <div className="flex items-center gap-3 border-t border-slate-200 bg-slate-50 px-5 py-2.5 text-xs dark:border-slate-700 dark:bg-slate-800/60">
+        <span className="text-slate-600 dark:text-slate-300" data-testid="recycle-bin-summary">
+          {footerSummary(rows, count)}
+        </span>
+        {status && (
+          <span
+            role={status.kind === 'error' ? 'alert' : 'status'}
+            data-testid="recycle-bin-status"
+            className={`min-w-0 truncate ${status.kind === 'error' ? 'text-red-600 dark:text-red-400' : 'text-green-700 dark:text-green-400'}`}
+          >
+            {status.text}
+          </span>
+        )}
+        <span className="ml-auto shrink-0 text-slate-500 dark:text-slate-400">Items are deleted for good after 30 days.</span>
+      </div>
+    </ModalFrame>
   )
 }
 

@@ -71,7 +71,7 @@ export function PercentSlider({ label, value, min, max, onChange }: { label: str
         step={1}
         value={value}
         onChange={(event) => onChange(Number(event.target.value))}
-        className="w-32 accent-accent-600"
+        className="w-32"
       />
       <span className="w-10 text-right text-xs tabular-nums text-slate-600 dark:text-slate-300">{value}%</span>
     </>

@@ -10,6 +10,7 @@ import { BackgroundLayer } from './BackgroundLayer'
 import { DialogHost } from './DialogHost'
 import { ImportNotices } from './ImportNotices'
 import { hasCtrl } from './keys'
+import { modalOpen } from './modalStack'
 import { getHomeFolders } from './preferences'
 import { HOME, editorKey, goHome, newPage, notebookStartPage, openPage, type Route } from './routes'
 import { ShortcutsDialog } from './ShortcutsDialog'
@@ -68,6 +69,12 @@ export function AppShell() {
       if (key === 'n' && event.shiftKey) {
         event.preventDefault()
         backend.openNewWindow().catch(() => undefined)
+      } else if (event.key === '/') {
+        event.preventDefault()
+        setShortcutsOpen((openNow) => !openNow)
+      } else if (modalOpen()) {
+        // Over a dialog, shortcuts that would change the screen behind it wait.
+        return
       } else if (key === 'n') {
         const current = routeRef.current
         // Inside a notebook page the editor adds a page itself.
@@ -81,9 +88,6 @@ export function AppShell() {
       } else if (event.key === ',' && !event.shiftKey && routeRef.current.name === 'home') {
         event.preventDefault()
         openSettings()
-      } else if (event.key === '/') {
-        event.preventDefault()
-        setShortcutsOpen((openNow) => !openNow)
       }
     }
     // Files dropped outside the places that take them must not make the webview navigate away.

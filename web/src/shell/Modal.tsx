@@ -1,55 +1,64 @@
-import { useEffect, useRef, type ReactNode } from 'react'
+import { useLayoutEffect, useRef, useState, type ReactNode } from 'react'
+import { hasCtrl } from './keys'
+import { modalDepth, pushModal, topModal, trapTab, type ModalEntry } from './modalStack'
 
-interface ModalProps {
-  title: string
-  /** Backdrop click and Escape. */
+/** The look of a modal card; dialogs with a layout of their own add their size to it. */
+export const MODAL_CARD =
+  'rounded-xl border border-slate-200 bg-white text-slate-900 shadow-2xl dark:border-slate-700 dark:bg-slate-900 dark:text-slate-100'
+
+interface KeyHandlers {
   onCancel: () => void
-  /** Enter, when given. */
   onConfirm?: () => void
-  footer?: ReactNode
-  children?: ReactNode
-  width?: string
-  testId?: string
-  /** Sees every key press first; returning true means it was handled. */
   onKey?: (event: KeyboardEvent) => boolean
 }
 
-/**
- * A modal card over a dimmed backdrop. While it is open, key presses are kept from the
- * screens behind it: Enter and Escape are handled here, others go only to the card.
- */
-export function Modal({ title, onCancel, onConfirm, footer, children, width = 'max-w-md', testId, onKey }: ModalProps) {
-  const cardRef = useRef<HTMLDivElement>(null)
-  const handlers = useRef({ onCancel, onConfirm, onKey })
-  handlers.current = { onCancel, onConfirm, onKey }
+export interface ModalFrameProps extends KeyHandlers {
+  /** The dialog's accessible name. */
+  label: string
+  /** Classes of the card: its size and layout, on top of `MODAL_CARD`. */
+  className?: string
+  /** The card's test id; the backdrop's is this followed by "-backdrop". */
+  testId?: string
+  children?: ReactNode
+}
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      const inside = cardRef.current?.contains(event.target as Node) ?? false
-      if (handlers.current.onKey?.(event)) {
-        event.preventDefault()
-        event.stopImmediatePropagation()
-      } else if (event.key === 'Escape') {
-        event.preventDefault()
-        event.stopImmediatePropagation()
-        handlers.current.onCancel()
-      } else if (event.key === 'Enter' && handlers.current.onConfirm && !event.isComposing) {
-        // A focused button answers Enter itself.
-        if (inside && (event.target as HTMLElement).tagName === 'BUTTON') return
-        event.preventDefault()
-        event.stopImmediatePropagation()
-        handlers.current.onConfirm()
-      } else if (!inside) {
-        event.stopImmediatePropagation()
-      }
+/**
+ * A modal card over a dimmed backdrop: the one place that decides what keys and focus do
+ * while a dialog is open. Only the top modal answers: Escape cancels it (an open menu inside
+ * closes first), Enter confirms when `onConfirm` is given, and Tab goes round inside it. Other
+ * key presses stay with the dialog and never reach the screens behind, except those with
+ * Ctrl or Command, which are the page's shortcuts (zoom, save) and work over a dialog too. A
+ * dialog that binds such a key itself claims it in `onKey`. The focus stays inside while the
+ * modal is on top and goes back where it was when it closes.
+ */
+export function ModalFrame({ label, onCancel, onConfirm, onKey, className = '', testId, children }: ModalFrameProps) {
+  const cardRef = useRef<HTMLDivElement>(null)
+  const handlers = useRef<KeyHandlers>({ onCancel, onConfirm, onKey })
+  handlers.current = { onCancel, onConfirm, onKey }
+  const [depth] = useState(modalDepth)
+  // Read at the first render, before anything inside the dialog takes the focus.
+  const [opener] = useState(() => document.activeElement)
+
+  useLayoutEffect(() => {
+    const entry: ModalEntry = {
+      card: () => cardRef.current,
+      onKey: (event) => answerKey(event, cardRef.current, handlers.current),
     }
-    window.addEventListener('keydown', onKey, true)
-    return () => window.removeEventListener('keydown', onKey, true)
-  }, [])
+    const remove = pushModal(entry)
+    const card = cardRef.current
+    if (card && !card.contains(document.activeElement)) card.focus({ preventScroll: true })
+    return () => {
+      const wasTop = topModal() === entry
+      remove()
+      if (wasTop) restoreFocus(opener)
+    }
+  }, [opener])
 
   return (
     <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/40 p-4"
+      className="fixed inset-0 flex items-center justify-center bg-slate-900/40 p-4"
+      // Each modal covers the ones opened before it.
+      style={{ zIndex: 50 + depth }}
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) onCancel()
       }}
@@ -59,16 +68,73 @@ export function Modal({ title, onCancel, onConfirm, footer, children, width = 'm
         ref={cardRef}
         role="dialog"
         aria-modal="true"
-        aria-label={title}
+        aria-label={label}
+        tabIndex={-1}
         data-testid={testId}
-        // Keys typed inside stay inside.
-        onKeyDown={(event) => event.stopPropagation()}
-        className={`w-full ${width} rounded-xl border border-slate-200 bg-white text-slate-900 shadow-2xl dark:border-slate-700 dark:bg-slate-900 dark:text-slate-100`}
+        // Keys typed inside stay inside, except the page's Ctrl/Command shortcuts.
+        onKeyDown={(event) => {
+          if (!hasCtrl(event)) event.stopPropagation()
+        }}
+        className={`${MODAL_CARD} outline-none ${className}`}
       >
-        <div className="px-5 pt-4 text-base font-semibold">{title}</div>
-        <div className="px-5 py-3 text-sm">{children}</div>
-        {footer}
+        {children}
       </div>
     </div>
+  )
+}
+
+function answerKey(event: KeyboardEvent, card: HTMLElement | null, handlers: KeyHandlers): void {
+  const target = event.target instanceof Element ? event.target : null
+  const inside = !!card && !!target && card.contains(target)
+  const handled = () => {
+    event.preventDefault()
+    event.stopImmediatePropagation()
+  }
+  if (handlers.onKey?.(event)) {
+    handled()
+  } else if (event.key === 'Escape') {
+    if (event.isComposing || (inside && target?.closest('[data-picker-menu]'))) return
+    handled()
+    handlers.onCancel()
+  } else if (event.key === 'Tab' && card) {
+    if (trapTab(card, event)) handled()
+    else if (!inside) event.stopImmediatePropagation()
+  } else if (event.key === 'Enter' && handlers.onConfirm && !event.isComposing) {
+    // A focused button answers Enter itself.
+    if (inside && target?.tagName === 'BUTTON') return
+    handled()
+    handlers.onConfirm()
+  } else if (!inside && !hasCtrl(event)) {
+    event.stopImmediatePropagation()
+  }
+}
+
+/** Back to where the focus was before the modal opened, when that is still there and not covered by another modal. */
+function restoreFocus(opener: Element | null): void {
+  const below = topModal()?.card() ?? null
+  if (opener instanceof HTMLElement && opener.isConnected && (!below || below.contains(opener))) {
+    opener.focus({ preventScroll: true })
+    if (document.activeElement === opener) return
+  }
+  // The opener is gone or disabled meanwhile: the modal underneath takes the focus.
+  below?.focus({ preventScroll: true })
+}
+
+interface ModalProps extends KeyHandlers {
+  title: string
+  footer?: ReactNode
+  children?: ReactNode
+  width?: string
+  testId?: string
+}
+
+/** A titled modal card with a body and an optional footer. */
+export function Modal({ title, footer, children, width = 'max-w-md', ...frame }: ModalProps) {
+  return (
+    <ModalFrame label={title} className={`w-full ${width}`} {...frame}>
+      <div className="px-5 pt-4 text-base font-semibold">{title}</div>
+      <div className="px-5 py-3 text-sm">{children}</div>
+      {footer}
+    </ModalFrame>
   )
 }

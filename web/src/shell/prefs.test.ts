@@ -133,6 +133,25 @@ describe('PrefsMirror', () => {
     expect(Object.keys(saves[0]).sort()).toEqual([...Array(10).keys()].map((i) => `vederuzo:k${i}`).sort())
   })
 
+  it('writing the value already stored, or removing a missing key, sends nothing and tells no one', () => {
+    window.localStorage.setItem('vederuzo:recentPages', '["a"]')
+    const prefs = mirror()
+    const heard = vi.fn()
+    prefs.subscribe('vederuzo:recentPages', heard)
+    prefs.set('vederuzo:recentPages', '["a"]')
+    prefs.setBool('vederuzo:autoSave', true)
+    prefs.setBool('vederuzo:autoSave', true)
+    prefs.remove('vederuzo:homeTag')
+    vi.advanceTimersByTime(1000)
+    // Only the first autoSave write changed anything.
+    expect(saves).toEqual([{ 'vederuzo:recentPages': '["a"]', 'vederuzo:autoSave': 'on' }])
+    expect(heard).not.toHaveBeenCalled()
+    prefs.set('vederuzo:recentPages', '["b","a"]')
+    vi.advanceTimersByTime(SAVE_DELAY_MS)
+    expect(saves).toHaveLength(2)
+    expect(heard).toHaveBeenCalledTimes(1)
+  })
+
   it('flushes a pending save at once, and sends nothing when the global is absent', () => {
     const prefs = mirror()
     prefs.set('vederuzo:zoom', '2')

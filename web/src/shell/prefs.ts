@@ -190,7 +190,9 @@ export class PrefsMirror {
     return this.store.get(key)
   }
 
+  /** Stores a value; writing the value already stored changes nothing and sends nothing. */
   set(key: string, value: string): void {
+    if (this.store.get(key) === value) return
     this.store.set(key, value)
     this.cachedBools.delete(key)
     this.scheduleSave()
@@ -198,6 +200,7 @@ export class PrefsMirror {
   }
 
   remove(key: string): void {
+    if (this.store.get(key) === null) return
     this.store.remove(key)
     this.cachedBools.delete(key)
     this.scheduleSave()

@@ -63,8 +63,8 @@ function applyAccent(root: HTMLElement): void {
 
 function applyMode(root: HTMLElement): void {
   const dark = isDark(readThemeMode(prefs.get(PrefKey.themeMode)), darkQuery()?.matches ?? false)
+  // The class also gives the form controls their tones (index.css).
   root.classList.toggle('dark', dark)
-  root.style.colorScheme = dark ? 'dark' : 'light'
 }
 
 function applyOpacities(root: HTMLElement): void {
