@@ -1,7 +1,7 @@
 // The preferences mirror against the real backend: first save, debounce, theme across reloads.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { launchBrowser, recordCalls, startServer, waitFor, withPage } from './harness.mjs'
+import { launchBrowser, recordCalls, startServer, waitFor, withPage, withServer as withSettingsFile } from './harness.mjs'
 
 let browser
 before(async () => {
@@ -87,6 +87,37 @@ test('ten preference writes in a row give one save', async (t) => {
     })
   })
   if (skipped) t.skip(skipped)
+})
+
+test('loading the home screen and opening the most recent page again save nothing; a real change saves once', async () => {
+  const note = (id, title) => `---\nid: ${id}\ntitle: ${title}\n---\nText of ${title}.\n`
+  const settings = { 'vederuzo:themeMode': 'light', 'vederuzo:zoom': '1.25', 'vederuzo:recentPages': '["alpha"]' }
+  const notes = { 'alpha.md': note('alpha', 'Alpha'), 'beta.md': note('beta', 'Beta') }
+  // The settings file as written here: the probe of withServer above would empty it.
+  await withSettingsFile({ settings, notes }, async (server) => {
+    await withPage(browser, 'no-needless-saves', async (page) => {
+      const calls = recordCalls(page, 'save_preferences')
+      const openFromHome = async (title) => {
+        await page.getByRole('heading', { name: 'Duzarer' }).waitFor()
+        await page.getByText(title, { exact: true }).click()
+        await page.getByTestId('editor').getByText(`Text of ${title}.`).waitFor()
+        // Longer than the 150 ms a save waits for further writes.
+        await page.waitForTimeout(400)
+        await page.keyboard.press('Escape')
+      }
+      await page.goto(server.entryUrl)
+      await page.getByText('Beta', { exact: true }).waitFor()
+      await page.waitForTimeout(400)
+      await page.reload()
+      await openFromHome('Alpha')
+      assert.deepEqual(calls, [], 'nothing changed, nothing sent')
+      // Opening another page does change the recent pages: one save, with it first.
+      await openFromHome('Beta')
+      await waitFor(() => calls.length > 0, 3000, 'the save')
+      assert.equal(calls.length, 1)
+      assert.equal(calls[0].body.prefs['vederuzo:recentPages'], '["beta","alpha"]')
+    })
+  })
 })
 
 test('dark mode survives a reload, from the injected preferences', async (t) => {
