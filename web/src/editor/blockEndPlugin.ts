@@ -167,15 +167,17 @@ function blockEndPlugin(): Plugin {
     view(view) {
       let watched: HTMLElement | null = null
       let current = view
-      const observer = new ResizeObserver(() => {
+      const reposition = () => {
         const { selection } = current.state
         if (selection instanceof BlockEndSelection) placeCaret(current, selection)
-      })
+      }
+      // (A page without layout, as in unit tests, has no resize observer and nothing to place.)
+      const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(reposition)
       const update = (next: EditorView) => {
         current = next
         const { selection } = next.state
         const block = selection instanceof BlockEndSelection ? placeCaret(next, selection) : null
-        if (block === watched) return
+        if (block === watched || !observer) return
         observer.disconnect()
         watched = block
         if (block) {
@@ -185,7 +187,7 @@ function blockEndPlugin(): Plugin {
         }
       }
       update(view)
-      return { update, destroy: () => observer.disconnect() }
+      return { update, destroy: () => observer?.disconnect() }
     },
     // The gap cursor's place after such a block is this caret's place.
     appendTransaction(_trs, _old, state) {
