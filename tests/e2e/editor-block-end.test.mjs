@@ -29,6 +29,8 @@ const BLOCKS = [
   'Last words',
 ].join('\n')
 
+const PAGE_COUNT = '13 words · 55 chars'
+
 const note = (id, title, body) => `---\nid: ${id}\ntitle: ${title}\n---\n${body}\n`
 
 let browser
@@ -122,11 +124,18 @@ test('after a picture: Right and Down rest the caret beside it, Left selects it,
   await withPage(browser, 'block-end-picture', async (page) => {
     const saves = recordCalls(page, 'save_note')
     await openNote(page, 'Blocks picture')
+    // A selected picture holds no words: the count goes from the selected word to the page's.
+    const count = page.getByTestId('word-count')
+    const countReads = (text) => waitFor(async () => (await count.innerText()) === text, 3000, `the count "${text}"`)
+    await page.locator('.ProseMirror p').first().dblclick({ position: { x: 8, y: 8 } })
+    await countReads('Selected 1 words · 5 chars')
     await picture(page).click()
     assert.equal(await selectedNode(page), 'image')
+    await countReads(PAGE_COUNT)
     await page.keyboard.press('ArrowRight')
     await assertCaretRightOf(page, picture(page), 'the picture')
     assert.equal(await selectedNode(page), null)
+    assert.equal(await count.innerText(), PAGE_COUNT)
     // The browser's own caret is hidden meanwhile.
     assert.equal(await page.locator('.ProseMirror').evaluate((el) => getComputedStyle(el).caretColor), 'rgba(0, 0, 0, 0)')
     await page.keyboard.press('ArrowLeft')
