@@ -29,6 +29,12 @@ Statement& Statement::bind_static(int index, std::string_view text) {
     return *this;
 }
 
+Statement& Statement::bind_static_blob(int index, std::string_view bytes) {
+    if (sqlite3_bind_blob(stmt_.get(), index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC) != SQLITE_OK)
+        throw AppError::db(last_error());
+    return *this;
+}
+
 Statement& Statement::bind(int index, std::int64_t value) {
     if (sqlite3_bind_int64(stmt_.get(), index, value) != SQLITE_OK) throw AppError::db(last_error());
     return *this;

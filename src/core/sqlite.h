@@ -24,6 +24,8 @@ public:
     // Binds without a copy: the text must stay alive and unchanged until the statement has
     // run. For hot loops that bind texts they hold anyway.
     Statement& bind_static(int index, std::string_view text);
+    // Binds bytes as a blob, without a copy; alive until the statement has run, as above.
+    Statement& bind_static_blob(int index, std::string_view bytes);
     Statement& bind(int index, std::int64_t value);
     Statement& bind_null(int index);
     // Steps once: true when a row is ready, false when done.

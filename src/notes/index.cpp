@@ -8,6 +8,7 @@
 #include "core/app_error.h"
 #include "core/unicode.h"
 #include "notes/note_format.h"
+#include "notes/search_table.h"
 
 namespace duzarer {
 
@@ -63,6 +64,7 @@ Database open_index(const std::filesystem::path& path) {
     db.try_exec("ALTER TABLE notes ADD COLUMN kind TEXT NOT NULL DEFAULT ''");
     db.try_exec("ALTER TABLE notes ADD COLUMN folder TEXT NOT NULL DEFAULT ''");
     db.exec(kCreateSecondaryIndexes);
+    open_search_table(db);
     return db;
 }
 
@@ -260,15 +262,18 @@ namespace {
 // upsert_note's statements, prepared once per connection and fetched once per use.
 struct NoteRowStatements {
     explicit NoteRowStatements(Database& db)
-        : upsert(db.cached(kUpsertNote)), delete_tags(db.cached(kDeleteTags)), insert_tag(db.cached(kInsertTag)) {}
+        : upsert(db.cached(kUpsertNote)),
+          delete_tags(db.cached(kDeleteTags)),
+          insert_tag(db.cached(kInsertTag)),
+          upsert_search(db.cached(kUpsertSearchRow)) {}
     Statement& upsert;
     Statement& delete_tags;
     Statement& insert_tag;
+    Statement& upsert_search;
 };
 
 // upsert_note's work. clear_old_tags: whether the id may have tag rows already.
-void write_note_rows(NoteRowStatements& statements, const Frontmatter& f, std::string_view path,
-                     bool clear_old_tags) {
+void write_note_rows(NoteRowStatements& statements, const Frontmatter& f, std::string_view path, bool clear_old_tags) {
     // Every text bound stays alive until its statement has run.
     const std::string title_lower = to_lower(f.title);
     const std::string subject_lower = to_lower(f.subject);
@@ -299,13 +304,21 @@ void write_note_rows(NoteRowStatements& statements, const Frontmatter& f, std::s
         statements.delete_tags.reset();
         statements.delete_tags.bind_static(1, f.id).run();
     }
+    std::vector<std::string> tag_texts;
     for (const auto& tag : f.tags) {
         const std::string_view trimmed = trim(tag);
         if (trimmed.empty()) continue;
-        const std::string lower = to_lower(trimmed);
+        const std::string& lower = tag_texts.emplace_back(to_lower(trimmed));
         statements.insert_tag.reset();
         statements.insert_tag.bind_static(1, f.id).bind_static(2, trimmed).bind_static(3, lower).run();
     }
+    const std::string packed_tags = pack_tags(tag_texts);
+    statements.upsert_search.reset();
+    statements.upsert_search.bind_static(1, f.id)
+        .bind_static(2, title_lower)
+        .bind_static(3, subject_lower)
+        .bind_static_blob(4, packed_tags)
+        .run();
 }
 
 // Foreign keys off for the span of a rebuild: it empties both tables and writes every tag
@@ -333,6 +346,7 @@ void upsert_note(Database& db, const Note& note) {
 void remove_note_from_index(Database& db, const std::string& id) {
     db.cached(kDeleteTags).bind(1, id).run();
     db.cached(kDeleteNote).bind(1, id).run();
+    db.cached(kDeleteSearchRow).bind(1, id).run();
 }
 
 NoteSummary read_summary(const Statement& row) {
@@ -368,6 +382,7 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
     Transaction transaction(db);
     db.exec("DELETE FROM note_tags");
     db.exec("DELETE FROM notes");
+    db.exec(kClearSearchRows);
     db.exec(kDropSecondaryIndexes);
 
     fs::directory_iterator it(notes_dir, ec);

@@ -1,12 +1,19 @@
 #include "notes/query.h"
 
+#include <optional>
+
 #include "core/unicode.h"
 #include "notes/index.h"
 
 namespace duzarer {
 namespace {
 
-constexpr const char* kTagEquals = "(SELECT 1 FROM note_tags nt WHERE nt.note_id = notes.id AND nt.tag_lower = ?)";
+std::string listing_statement() {
+    return std::string("SELECT ") + kSummaryColumns +
+           ",\n                (0) AS rel\n         FROM notes\n         WHERE 1=1"
+           " ORDER BY favorite DESC, updated_at DESC, title COLLATE NOCASE ASC";
+}
+const std::string kListing = listing_statement();
 
 // Trimmed, lower-cased, without the ones left empty.
 std::vector<std::string> normalized(const std::vector<std::string>& items) {
@@ -18,7 +25,49 @@ std::vector<std::string> normalized(const std::vector<std::string>& items) {
     return out;
 }
 
-std::string contains_pattern(std::string_view text) { return "%" + escape_like(text) + "%"; }
+// A search reads the compact search table and joins each match to its note row. Both sides
+// of every comparison are lower-cased already, so a plain byte search finds exactly what a
+// case-insensitive LIKE '%text%' with escaped wildcards finds, and equality is byte equality.
+std::string search_statement(const std::string& q, const std::vector<std::string>& tag_filters,
+                             const std::vector<std::string>& subject_filters, std::vector<std::string>& params) {
+    std::vector<std::string> terms;
+    if (!q.empty()) {
+        terms.push_back("(CASE WHEN s.title_text = ? THEN 4 ELSE 0 END)");
+        terms.push_back("(CASE WHEN s.subject_text = ? THEN 2 ELSE 0 END)");
+        terms.push_back("(CASE WHEN any_tag_equals(s.tag_texts, ?) THEN 2 ELSE 0 END)");
+        params.insert(params.end(), {q, q, q});
+    }
+    for (const auto& subject : subject_filters) {
+        terms.push_back("(CASE WHEN s.subject_text = ? THEN 3 ELSE 0 END)");
+        params.push_back(subject);
+    }
+    for (const auto& tag : tag_filters) {
+        terms.push_back("(CASE WHEN any_tag_equals(s.tag_texts, ?) THEN 3 ELSE 0 END)");
+        params.push_back(tag);
+    }
+    std::string rel;
+    for (const auto& term : terms) rel += (rel.empty() ? "" : " + ") + term;
+
+    // CROSS JOIN keeps the scan on the small table and looks notes up by id.
+    std::string sql = std::string("SELECT ") + kSummaryColumns + ",\n                (" + rel +
+                      ") AS rel\n         FROM search.note_search s CROSS JOIN notes ON notes.id = s.note_id"
+                      "\n         WHERE 1=1";
+    if (!q.empty()) {
+        sql +=
+            " AND (contains_text(s.title_text, ?) OR contains_text(s.subject_text, ?)"
+            " OR any_tag_contains(s.tag_texts, ?))";
+        params.insert(params.end(), {q, q, q});
+    }
+    for (const auto& subject : subject_filters) {
+        sql += " AND contains_text(s.subject_text, ?)";
+        params.push_back(subject);
+    }
+    for (const auto& tag : tag_filters) {
+        sql += " AND any_tag_contains(s.tag_texts, ?)";
+        params.push_back(tag);
+    }
+    return sql + " ORDER BY rel DESC, updated_at DESC, title COLLATE NOCASE ASC";
+}
 
 }  // namespace
 
@@ -39,50 +88,11 @@ std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const 
     const std::vector<std::string> subject_filters = normalized(subjects);
     const bool has_filter = !q.empty() || !tag_filters.empty() || !subject_filters.empty();
 
-    std::vector<std::string> terms;
-    std::vector<std::string> params;
-    if (!q.empty()) {
-        terms.push_back("(CASE WHEN title_lower = ? THEN 4 ELSE 0 END)");
-        terms.push_back("(CASE WHEN subject_lower = ? THEN 2 ELSE 0 END)");
-        terms.push_back(std::string("(CASE WHEN EXISTS ") + kTagEquals + " THEN 2 ELSE 0 END)");
-        params.insert(params.end(), {q, q, q});
-    }
-    for (const auto& s : subject_filters) {
-        terms.push_back("(CASE WHEN subject_lower = ? THEN 3 ELSE 0 END)");
-        params.push_back(s);
-    }
-    for (const auto& t : tag_filters) {
-        terms.push_back(std::string("(CASE WHEN EXISTS ") + kTagEquals + " THEN 3 ELSE 0 END)");
-        params.push_back(t);
-    }
-    std::string rel;
-    for (const auto& term : terms) rel += (rel.empty() ? "" : " + ") + term;
-    if (rel.empty()) rel = "0";
-
-    std::string sql = std::string("SELECT ") + kSummaryColumns + ",\n                (" + rel +
-                      ") AS rel\n         FROM notes\n         WHERE 1=1";
-    if (!q.empty()) {
-        sql += R"( AND (title_lower LIKE ? ESCAPE '\'
-                     OR subject_lower LIKE ? ESCAPE '\'
-                     OR EXISTS (SELECT 1 FROM note_tags nt WHERE nt.note_id = notes.id AND nt.tag_lower LIKE ? ESCAPE '\')))";
-        const std::string pattern = contains_pattern(q);
-        params.insert(params.end(), {pattern, pattern, pattern});
-    }
-    for (const auto& s : subject_filters) {
-        sql += R"( AND subject_lower LIKE ? ESCAPE '\')";
-        params.push_back(contains_pattern(s));
-    }
-    for (const auto& t : tag_filters) {
-        sql +=
-            R"( AND EXISTS (SELECT 1 FROM note_tags nt WHERE nt.note_id = notes.id AND nt.tag_lower LIKE ? ESCAPE '\'))";
-        params.push_back(contains_pattern(t));
-    }
-    sql += has_filter ? " ORDER BY rel DESC, updated_at DESC, title COLLATE NOCASE ASC"
-                      : " ORDER BY favorite DESC, updated_at DESC, title COLLATE NOCASE ASC";
-
     // The unfiltered listing is one fixed statement and worth caching; searches vary in shape.
+    std::vector<std::string> params;
     std::optional<Statement> fresh;
-    Statement& statement = has_filter ? fresh.emplace(db, sql) : db.cached(sql);
+    Statement& statement =
+        has_filter ? fresh.emplace(db, search_statement(q, tag_filters, subject_filters, params)) : db.cached(kListing);
     for (std::size_t i = 0; i < params.size(); ++i) statement.bind(static_cast<int>(i + 1), params[i]);
     std::vector<NoteSummary> out;
     while (statement.step()) out.push_back(read_summary(statement));

@@ -6,6 +6,7 @@
 #include "core/app_error.h"
 #include "notes/index.h"
 #include "notes/note_format.h"
+#include "notes/query.h"
 #include "support/temp_dir.h"
 
 namespace duzarer::testing {
@@ -193,6 +194,9 @@ TEST(RebuildIndex, IndexesValidNotesAndNamesTheOnesItSkips) {
     Statement y(db, "SELECT path FROM notes WHERE id = 'y'");
     ASSERT_TRUE(y.step());
     EXPECT_EQ(y.text(0), p + "/x.md");
+    // Searches see the rebuilt rows only.
+    EXPECT_TRUE(query_notes(db, "stale", {}, {}).empty());
+    ASSERT_EQ(query_notes(db, "DIFFERENTLY", {}, {}).size(), 1u);
 }
 
 TEST(RebuildIndex, CreatesAMissingFolderAndKeepsTheOldRowsWhenItFails) {
@@ -230,6 +234,10 @@ TEST(RebuildIndex, DuplicateIdsBothCountAndOneRowRemains) {
     EXPECT_EQ(count(db, "SELECT count(*) FROM notes"), 1);
     // Only the tags of the file that won the row remain.
     EXPECT_EQ(count(db, "SELECT count(*) FROM note_tags"), count(db, "SELECT json_array_length(tags_json) FROM notes"));
+    // And searches by tag see the same winner.
+    const bool one_won = count(db, "SELECT title = 'One' FROM notes") == 1;
+    EXPECT_EQ(query_notes(db, "", {"a"}, {}).size(), one_won ? 1u : 0u);
+    EXPECT_EQ(query_notes(db, "", {"c"}, {}).size(), one_won ? 0u : 1u);
 }
 
 }  // namespace
