@@ -312,12 +312,12 @@ void write_note_rows(NoteRowStatements& statements, const Frontmatter& f, std::s
         statements.insert_tag.reset();
         statements.insert_tag.bind_static(1, f.id).bind_static(2, trimmed).bind_static(3, lower).run();
     }
-    const std::string packed_tags = pack_tags(tag_texts);
+    const std::string joined_tags = join_tags(tag_texts);
     statements.upsert_search.reset();
     statements.upsert_search.bind_static(1, f.id)
         .bind_static(2, title_lower)
         .bind_static(3, subject_lower)
-        .bind_static_blob(4, packed_tags)
+        .bind_static_blob(4, joined_tags)
         .run();
 }
 
@@ -383,6 +383,7 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
     db.exec("DELETE FROM note_tags");
     db.exec("DELETE FROM notes");
     db.exec(kClearSearchRows);
+    mark_search_table_filled(db);  // every row is written below
     db.exec(kDropSecondaryIndexes);
 
     fs::directory_iterator it(notes_dir, ec);

@@ -4,6 +4,7 @@
 
 #include "core/unicode.h"
 #include "notes/index.h"
+#include "notes/search_table.h"
 
 namespace duzarer {
 namespace {
@@ -34,7 +35,7 @@ std::string search_statement(const std::string& q, const std::vector<std::string
     if (!q.empty()) {
         terms.push_back("(CASE WHEN s.title_text = ? THEN 4 ELSE 0 END)");
         terms.push_back("(CASE WHEN s.subject_text = ? THEN 2 ELSE 0 END)");
-        terms.push_back("(CASE WHEN any_tag_equals(s.tag_texts, ?) THEN 2 ELSE 0 END)");
+        terms.push_back("(CASE WHEN has_tag(s.tag_texts, ?) THEN 2 ELSE 0 END)");
         params.insert(params.end(), {q, q, q});
     }
     for (const auto& subject : subject_filters) {
@@ -42,7 +43,7 @@ std::string search_statement(const std::string& q, const std::vector<std::string
         params.push_back(subject);
     }
     for (const auto& tag : tag_filters) {
-        terms.push_back("(CASE WHEN any_tag_equals(s.tag_texts, ?) THEN 3 ELSE 0 END)");
+        terms.push_back("(CASE WHEN has_tag(s.tag_texts, ?) THEN 3 ELSE 0 END)");
         params.push_back(tag);
     }
     std::string rel;
@@ -53,17 +54,15 @@ std::string search_statement(const std::string& q, const std::vector<std::string
                       ") AS rel\n         FROM search.note_search s CROSS JOIN notes ON notes.id = s.note_id"
                       "\n         WHERE 1=1";
     if (!q.empty()) {
-        sql +=
-            " AND (contains_text(s.title_text, ?) OR contains_text(s.subject_text, ?)"
-            " OR any_tag_contains(s.tag_texts, ?))";
-        params.insert(params.end(), {q, q, q});
+        sql += " AND contains_text(?, s.title_text, s.subject_text, s.tag_texts)";
+        params.push_back(q);
     }
     for (const auto& subject : subject_filters) {
-        sql += " AND contains_text(s.subject_text, ?)";
+        sql += " AND contains_text(?, s.subject_text)";
         params.push_back(subject);
     }
     for (const auto& tag : tag_filters) {
-        sql += " AND any_tag_contains(s.tag_texts, ?)";
+        sql += " AND contains_text(?, s.tag_texts)";
         params.push_back(tag);
     }
     return sql + " ORDER BY rel DESC, updated_at DESC, title COLLATE NOCASE ASC";
@@ -91,6 +90,7 @@ std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const 
     // The unfiltered listing is one fixed statement and worth caching; searches vary in shape.
     std::vector<std::string> params;
     std::optional<Statement> fresh;
+    if (has_filter) fill_search_table_once(db);
     Statement& statement =
         has_filter ? fresh.emplace(db, search_statement(q, tag_filters, subject_filters, params)) : db.cached(kListing);
     for (std::size_t i = 0; i < params.size(); ++i) statement.bind(static_cast<int>(i + 1), params[i]);

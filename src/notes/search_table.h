@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/sqlite.h"
@@ -14,21 +13,27 @@ namespace duzarer {
 // table is written by the same statements and transactions as the notes table, so a rollback
 // undoes both.
 //
-// The table search.note_search has the columns note_id (the note's id), title_text and
-// subject_text (the lower-cased title and subject) and tag_texts (the lower-cased, trimmed
-// tags, packed by pack_tags). The SQL functions registered with it:
-//   contains_text(haystack, needle)     1 when needle's bytes occur in haystack
-//   any_tag_contains(tag_texts, needle) 1 when some packed tag contains needle
-//   any_tag_equals(tag_texts, needle)   1 when some packed tag equals needle
-// Both sides are already lower-cased, so these give exactly what a case-insensitive
-// LIKE '%needle%' with escaped wildcards gives.
+// search.note_search has the columns note_id, title_text and subject_text (the lower-cased
+// title and subject) and tag_texts (the lower-cased, trimmed tags joined by join_tags).
+// Lower-cased texts are valid UTF-8, in which the byte 0xFF never occurs: it separates the
+// tags, and no search text can match across two of them. The SQL functions:
+//   contains_text(needle, haystack, ...)  1 when needle's bytes occur in one of the haystacks
+//   has_tag(tag_texts, tag)               1 when one of the joined tags equals tag
+// Both sides being lower-cased, these find exactly what a case-insensitive LIKE '%needle%'
+// with escaped wildcards finds.
 
-// Registers the functions, attaches the in-memory database, makes the table and fills it
-// from the notes and note_tags tables. Once per connection; throws AppError::db.
+// Registers the functions and attaches the in-memory database with its tables. Once per
+// connection; throws AppError::db.
 void open_search_table(Database& db);
 
-// The tags, each behind its length, in one blob: texts of any content pack unambiguously.
-std::string pack_tags(const std::vector<std::string>& tag_texts);
+// Copies the index's rows into the search table unless it holds them already: a connection
+// opened on an index with notes starts with an empty search table, and a rebuild, which
+// writes every row itself, makes the copy unnecessary. Called before each search.
+void fill_search_table_once(Database& db);
+// Marks the search table as holding every row: for the rebuild, which empties and refills it.
+void mark_search_table_filled(Database& db);
+
+std::string join_tags(const std::vector<std::string>& tag_texts);
 
 inline constexpr const char* kUpsertSearchRow =
     "INSERT OR REPLACE INTO search.note_search (note_id, title_text, subject_text, tag_texts) "
