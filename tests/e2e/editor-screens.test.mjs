@@ -60,9 +60,10 @@ for (const theme of ['light', 'dark']) {
       browser,
       `editor-${theme}`,
       async (page) => {
+        // The page takes its preferences from the settings file at start.
+        assert.equal((await server.call('save_preferences', { prefs: { 'vederuzo:themeMode': theme } })).status, 200)
         await page.goto(server.entryUrl)
-        await page.evaluate((mode) => localStorage.setItem('vederuzo:themeMode', mode), theme)
-        await page.reload()
+        assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), theme === 'dark')
         await page.getByTestId('note-list').getByText('Waves').click()
         await page.locator('[data-testid="editor"][data-loaded="true"]').waitFor()
         await page.getByTestId('toolbar').waitFor()

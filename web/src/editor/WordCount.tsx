@@ -2,7 +2,7 @@
 
 import type { Editor } from '@tiptap/core'
 import { useEffect, useState } from 'react'
-import { countLabel, countText } from './wordCount'
+import { countLabel, countText, wordCountLabel } from './wordCount'
 
 const DEBOUNCE_MS = 300
 
@@ -13,14 +13,9 @@ export function WordCount({ editor }: { editor: Editor }) {
     let frame = 0
     let showingSelection = false
     const compute = () => {
-      const { state } = editor
-      const { from, to, empty } = state.selection
-      showingSelection = !empty
-      if (!empty) {
-        setLabel(countLabel(countText(state.doc.textBetween(from, to, '\n')), true))
-      } else {
-        setLabel(countLabel(countText(state.doc.textBetween(0, state.doc.content.size, '\n')), false))
-      }
+      const shown = wordCountLabel(editor.state.doc, editor.state.selection)
+      showingSelection = shown.ofSelection
+      setLabel(shown.label)
     }
     const onUpdate = () => {
       window.clearTimeout(timer)

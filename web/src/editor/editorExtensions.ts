@@ -6,6 +6,7 @@ import { Plugin, PluginKey } from '@tiptap/pm/state'
 import { ReactNodeViewRenderer } from '@tiptap/react'
 import { Placeholder } from '@tiptap/extensions'
 import { createBodyExtensions } from '../body'
+import { BlockEndCaret } from './blockEndPlugin'
 import { withIncrementalColouring } from './codeBlockColouring'
 import { FindExtension } from './findPlugin'
 import { InlineCodeHighlight } from './inlineCodeHighlight'
@@ -72,6 +73,7 @@ export function editorExtensions(router: KeyRouter): Extensions {
     menuKeys(router),
     ...createBodyExtensions({ trailingParagraph: true }).map(withNodeViews),
     WritingKeys,
+    BlockEndCaret,
     LinkPrompt,
     FindExtension,
     InlineCodeHighlight,

@@ -1,4 +1,7 @@
 import { describe, expect, it } from 'vitest'
+import { NodeSelection, TextSelection, type Selection } from '@tiptap/pm/state'
+import { bodySchema } from '../body'
+import { BlockEndSelection } from './blockEnd'
 import type { NoteSummary } from '../shell/types'
 import { hsvToRgb, parseHex, rgbToHsv, toHex } from './colors'
 import { parseGrid, pastedGrid } from './grid'
@@ -8,7 +11,7 @@ import { linkTargets, matchTargets } from './pageLinkTargets'
 import { buildNoteInput, cleanTitleInput, contentFingerprint } from './pageState'
 import { loadPercent, planChunks } from './progressiveLoad'
 import { filterSlashItems, SLASH_ITEMS } from './slashItems'
-import { countLabel, countText } from './wordCount'
+import { countLabel, countText, wordCountLabel } from './wordCount'
 
 describe('page state', () => {
   const content = { title: ' T ', subject: ' S ', tags: [' a ', '', 'b'], language: 'en', font: 'Inter', body: 'x' }
@@ -104,6 +107,30 @@ describe('word count', () => {
     expect(countLabel(countText('Hello  world\n\n'), false)).toBe('2 words · 12 chars')
     expect(countLabel(countText('é 😀'), true)).toBe('Selected 2 words · 3 chars')
     expect(countText('')).toEqual({ words: 0, chars: 0 })
+  })
+
+  it('counts the selection while it holds text, and the page for a selected picture, rule or the caret after a block', () => {
+    const s = bodySchema()
+    const p = (text: string) => s.nodes.paragraph.create(null, s.text(text))
+    const table = s.nodes.table.create(null, s.nodes.tableRow.create(null, s.nodes.tableCell.create(null, p('Cell text'))))
+    const blocks = [p('Three little words'), s.nodes.image.create({ src: 'assets/a.png' }), s.nodes.horizontalRule.create(), table, s.nodes.paragraph.create()]
+    const doc = s.nodes.doc.create(null, blocks)
+    const at: number[] = []
+    doc.forEach((_node, offset) => at.push(offset))
+    const page = '5 words · 28 chars'
+    const cases: [string, Selection, string][] = [
+      ['caret', TextSelection.create(doc, 3), page],
+      ['words', TextSelection.create(doc, 1, 13), 'Selected 2 words · 12 chars'],
+      ['picture', NodeSelection.create(doc, at[1]), page],
+      ['rule', NodeSelection.create(doc, at[2]), page],
+      ['picture and rule', TextSelection.between(doc.resolve(at[1]), doc.resolve(at[3])), page],
+      ['table', NodeSelection.create(doc, at[3]), 'Selected 2 words · 9 chars'],
+      ['caret after the picture', new BlockEndSelection(doc.resolve(at[2])), page],
+    ]
+    for (const [what, selection, label] of cases) {
+      expect(wordCountLabel(doc, selection).label, what).toBe(label)
+      expect(wordCountLabel(doc, selection).ofSelection, what).toBe(label.startsWith('Selected'))
+    }
   })
 })
 
