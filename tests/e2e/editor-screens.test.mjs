@@ -73,8 +73,12 @@ for (const theme of ['light', 'dark']) {
         assert.equal(await page.locator('.ProseMirror table tr').count(), 3)
         await shot(page, `${theme}`)
 
+        // The table bar floats: the page does not move under the pointer when it shows.
+        const tableTop = async () => (await page.locator('.ProseMirror table').boundingBox()).y
+        const before = await tableTop()
         await page.locator('.ProseMirror td').first().click()
         await page.getByTestId('table-toolbar').waitFor()
+        assert.equal(await tableTop(), before)
         await shot(page, `${theme}-table`)
 
         await page.locator('.ProseMirror h2').click()
