@@ -89,9 +89,17 @@ for (const theme of ['light', 'dark']) {
         await shot(page, `${theme}-slash-menu`)
         await page.keyboard.press('Escape')
 
+        // The picture's tools float too: the line after it stays where it was below it.
+        const lastLineTop = () =>
+          page.evaluate(() => {
+            const top = (selector) => document.querySelector(selector).getBoundingClientRect().top
+            return top('.ProseMirror > p:last-child') - top('.ProseMirror [data-testid="image-node"] img')
+          })
+        const lineBefore = await lastLineTop()
         await img.click()
         const handle = page.getByTestId('resize-se')
         await handle.waitFor()
+        assert.equal(await lastLineTop(), lineBefore)
         const box = await handle.boundingBox()
         await page.mouse.move(box.x + 5, box.y + 5)
         await page.mouse.down()
