@@ -73,8 +73,12 @@ for (const theme of ['light', 'dark']) {
         assert.equal(await page.locator('.ProseMirror table tr').count(), 3)
         await shot(page, `${theme}`)
 
+        // The table bar floats: the page does not move under the pointer when it shows.
+        const tableTop = async () => (await page.locator('.ProseMirror table').boundingBox()).y
+        const before = await tableTop()
         await page.locator('.ProseMirror td').first().click()
         await page.getByTestId('table-toolbar').waitFor()
+        assert.equal(await tableTop(), before)
         await shot(page, `${theme}-table`)
 
         await page.locator('.ProseMirror h2').click()
@@ -85,9 +89,17 @@ for (const theme of ['light', 'dark']) {
         await shot(page, `${theme}-slash-menu`)
         await page.keyboard.press('Escape')
 
+        // The picture's tools float too: the line after it stays where it was below it.
+        const lastLineTop = () =>
+          page.evaluate(() => {
+            const top = (selector) => document.querySelector(selector).getBoundingClientRect().top
+            return top('.ProseMirror > p:last-child') - top('.ProseMirror [data-testid="image-node"] img')
+          })
+        const lineBefore = await lastLineTop()
         await img.click()
         const handle = page.getByTestId('resize-se')
         await handle.waitFor()
+        assert.equal(await lastLineTop(), lineBefore)
         const box = await handle.boundingBox()
         await page.mouse.move(box.x + 5, box.y + 5)
         await page.mouse.down()

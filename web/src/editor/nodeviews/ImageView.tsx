@@ -182,7 +182,7 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
     .join(' ')
 
   return (
-    <NodeViewWrapper className="image-node my-2" data-testid="image-node">
+    <NodeViewWrapper className="image-node relative my-2" data-testid="image-node">
       <div className="relative inline-block max-w-full" style={{ transform: transform || undefined, zIndex: isSignature && (dx || dy) ? 5 : undefined }}>
         <img
           ref={imgRef}
@@ -240,8 +240,9 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
           </div>
         )}
       </div>
+      {/* The tools float below the picture: selecting it never moves the page. */}
       {tools && (
-        <div className="no-print mt-1 flex w-fit max-w-full flex-wrap items-center gap-1 rounded-md border border-slate-200 bg-white px-1 py-0.5 text-xs shadow-sm dark:border-slate-700 dark:bg-slate-800" contentEditable={false}>
+        <div className="no-print absolute left-0 top-full z-20 mt-1 flex w-fit max-w-full flex-wrap items-center gap-1 rounded-md border border-slate-200 bg-white px-1 py-0.5 text-xs shadow-sm dark:border-slate-700 dark:bg-slate-800" contentEditable={false}>
           <button type="button" className={toolButton} onClick={() => updateAttributes({ rotate: (rotate + 90) % 360 })}>
             ⟳ 90°
           </button>
@@ -265,7 +266,7 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
         </div>
       )}
       {crop && (
-        <div className="no-print mt-1 flex items-center gap-2 text-xs" contentEditable={false}>
+        <div className="no-print absolute left-0 top-full z-20 mt-1 flex items-center gap-2 rounded-md border border-slate-200 bg-white px-2 py-0.5 text-xs shadow-sm dark:border-slate-700 dark:bg-slate-800" contentEditable={false}>
           <span className="text-slate-500 dark:text-slate-400">Drag a region, then apply</span>
           <button type="button" className={toolButton} disabled={!crop.region || crop.busy} onClick={() => void applyCrop()}>
             {crop.busy ? 'Working…' : 'Apply'}
