@@ -102,8 +102,8 @@ public:
         if (!command) throw std::runtime_error("no command " + name);
         CommandContext context{*startup_.state, services_, "main", {}, {}, true};
         CallResult result = invoke_command(*command, context, args);
-        if (result.status != CallResult::Status::Ok) throw std::runtime_error(result.value.dump());
-        return std::move(result.value);
+        if (result.status != CallResult::Status::Ok) throw std::runtime_error(std::move(result.reply).text());
+        return result.reply.value();
     }
 
 private:

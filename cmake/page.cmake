@@ -20,7 +20,8 @@ if(DUZARER_BUILD_WEB AND EXISTS ${CMAKE_SOURCE_DIR}/web/vite.config.ts)
     COMMAND ${CMAKE_COMMAND} -E touch ${PAGE_GEN_DIR}/page.stamp
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
     DEPENDS ${PAGE_INPUTS} ${CMAKE_SOURCE_DIR}/web/package-lock.json
-    COMMENT "Building the page")
+    COMMENT "Building the page"
+    VERBATIM)
 else()
   set(PAGE_DIST ${CMAKE_SOURCE_DIR}/cmake/placeholder-page)
   file(MAKE_DIRECTORY ${PAGE_GEN_DIR})

@@ -5,6 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh || exit 1
+source scripts/build_dir.sh
 
 failed=()
 run_suite() {
@@ -13,7 +14,7 @@ run_suite() {
   if "$@"; then echo "=== $name: passed"; else echo "=== $name: FAILED"; failed+=("$name"); fi
 }
 
-run_suite "backend (ctest)" ctest --test-dir build --output-on-failure --timeout 600 -j 2
+run_suite "backend (ctest)" ctest --test-dir "$DUZARER_BUILD_DIR" --output-on-failure --timeout 600 -j 2
 if [[ -f web/vite.config.ts ]]; then
   run_suite "page unit tests (vitest)" bash -c "cd web && npx vitest run"
 fi

@@ -23,11 +23,23 @@ std::vector<std::string> CommandTable::names() const {
     return out;
 }
 
+Reply Reply::json_text(std::string text) {
+    Reply reply;
+    reply.text_ = std::move(text);
+    return reply;
+}
+
+std::string Reply::text() && {
+    if (text_) return std::move(*text_);
+    return value_.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json Reply::value() const { return text_ ? Json::parse(*text_) : value_; }
+
 CallResult invoke_command(const Command& command, CommandContext& context, const Json& args) {
     try {
         if (!command.raw_body) check_arguments(command.name, command.args, args);
-        Json value = command.handler(context, Args(args));
-        return {CallResult::Status::Ok, std::move(value)};
+        return {CallResult::Status::Ok, command.handler(context, Args(args))};
     } catch (const ArgumentError& e) {
         return {CallResult::Status::Failed, Json(e.message)};
     } catch (const AppError& e) {

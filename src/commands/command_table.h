@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,25 @@ struct CommandContext {
     bool body_is_json = true;       // false when the body is raw bytes
 };
 
-using Handler = std::function<Json(CommandContext&, const Args&)>;
+// A command's answer: a value, or JSON text the handler wrote itself. Long listings are written
+// as text straight from the index rows, since as a value they take several times their size.
+class Reply {
+public:
+    Reply(Json value) : value_(std::move(value)) {}  // NOLINT: handlers return plain values
+    static Reply json_text(std::string text);
+
+    // The JSON text the transport sends; invalid UTF-8 in a value becomes U+FFFD.
+    std::string text() &&;
+    // The answer as a value (a text answer is read back).
+    Json value() const;
+
+private:
+    Reply() = default;
+    Json value_;
+    std::optional<std::string> text_;
+};
+
+using Handler = std::function<Reply(CommandContext&, const Args&)>;
 
 struct Command {
     std::string name;
@@ -42,7 +61,7 @@ struct Command {
 struct CallResult {
     enum class Status { Ok, Failed, UnknownCommand };
     Status status;
-    Json value;  // the result, or a JSON string with the text the page shows
+    Reply reply;  // the result, or a JSON string with the text the page shows
 };
 
 class CommandTable {

@@ -10,15 +10,25 @@
 namespace duzarer {
 namespace {
 
-std::vector<NoteSummary> run_query(CommandContext& ctx, const std::string& text, const std::vector<std::string>& tags,
-                                   const std::vector<std::string>& subjects) {
-    return ctx.state.index->with([&](Database& db) { return query_notes(db, text, tags, subjects); });
+// The summaries go straight from the rows into the reply text: 100,000 of them as JSON values
+// would take several hundred megabytes for a reply of about forty.
+Reply summaries_reply(CommandContext& ctx, const std::string& text, const std::vector<std::string>& tags,
+                      const std::vector<std::string>& subjects) {
+    std::string out = "[";
+    ctx.state.index->with([&](Database& db) {
+        for_each_queried_note(db, text, tags, subjects, [&](const NoteSummary& summary) {
+            if (out.size() > 1) out += ',';
+            append_summary_json(out, summary);
+        });
+    });
+    out += ']';
+    return Reply::json_text(std::move(out));
 }
 
-Json list_notes(CommandContext& ctx, const Args&) { return summaries_to_json(run_query(ctx, "", {}, {})); }
+Reply list_notes(CommandContext& ctx, const Args&) { return summaries_reply(ctx, "", {}, {}); }
 
-Json search_notes(CommandContext& ctx, const Args& args) {
-    return summaries_to_json(run_query(ctx, args.text("text"), args.text_list("tags"), args.text_list("subjects")));
+Reply search_notes(CommandContext& ctx, const Args& args) {
+    return summaries_reply(ctx, args.text("text"), args.text_list("tags"), args.text_list("subjects"));
 }
 
 Json get_subjects(CommandContext& ctx, const Args&) {

@@ -1,6 +1,32 @@
 #include "notes/note.h"
 
+#include <algorithm>
+
 namespace duzarer {
+namespace {
+
+// A JSON string as the library writes it: only '"', '\\' and control characters escaped, and
+// invalid UTF-8 replaced. Plain ASCII, the common case, is copied as it is.
+void append_json_string(std::string& out, std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+    });
+    if (plain) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void append_field(std::string& out, std::string_view key, std::string_view text) {
+    out += key;
+    append_json_string(out, text);
+}
+
+}  // namespace
 
 Json note_to_json(const Note& note) {
     const Frontmatter& f = note.meta;
@@ -45,6 +71,30 @@ Json summary_to_json(const NoteSummary& s) {
     j["updatedAt"] = s.updated_at;
     j["path"] = s.path;
     return j;
+}
+
+void append_summary_json(std::string& out, const NoteSummary& s) {
+    append_field(out, "{\"id\":", s.id);
+    append_field(out, ",\"title\":", s.title);
+    append_field(out, ",\"subject\":", s.subject);
+    out += ",\"tags\":[";
+    for (std::size_t i = 0; i < s.tags.size(); ++i) {
+        if (i > 0) out += ',';
+        append_json_string(out, s.tags[i]);
+    }
+    out += ']';
+    append_field(out, ",\"kind\":", s.kind);
+    append_field(out, ",\"folder\":", s.folder);
+    append_field(out, ",\"language\":", s.language);
+    append_field(out, ",\"font\":", s.font);
+    out += s.favorite ? ",\"favorite\":true" : ",\"favorite\":false";
+    out += s.pinned ? ",\"pinned\":true" : ",\"pinned\":false";
+    out += ",\"position\":";
+    out += std::to_string(s.position);
+    append_field(out, ",\"createdAt\":", s.created_at);
+    append_field(out, ",\"updatedAt\":", s.updated_at);
+    append_field(out, ",\"path\":", s.path);
+    out += '}';
 }
 
 Json summaries_to_json(const std::vector<NoteSummary>& summaries) {

@@ -62,4 +62,8 @@ Json note_to_json(const Note& note);
 Json summary_to_json(const NoteSummary& summary);
 Json summaries_to_json(const std::vector<NoteSummary>& summaries);
 
+// Appends summary_to_json(summary) as JSON text, byte for byte as the JSON library writes it,
+// without building the value.
+void append_summary_json(std::string& out, const NoteSummary& summary);
+
 } // namespace duzarer

@@ -80,8 +80,9 @@ std::string escape_like(std::string_view text) {
     return out;
 }
 
-std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const std::vector<std::string>& tags,
-                                     const std::vector<std::string>& subjects) {
+void for_each_queried_note(Database& db, std::string_view text, const std::vector<std::string>& tags,
+                           const std::vector<std::string>& subjects,
+                           const std::function<void(const NoteSummary&)>& visit) {
     const std::string q = to_lower(trim(text));
     const std::vector<std::string> tag_filters = normalized(tags);
     const std::vector<std::string> subject_filters = normalized(subjects);
@@ -94,9 +95,18 @@ std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const 
     Statement& statement =
         has_filter ? fresh.emplace(db, search_statement(q, tag_filters, subject_filters, params)) : db.cached(kListing);
     for (std::size_t i = 0; i < params.size(); ++i) statement.bind(static_cast<int>(i + 1), params[i]);
+    // A visitor that throws leaves the statement reset for the next call.
+    struct ResetOnExit {
+        Statement& statement;
+        ~ResetOnExit() { statement.reset(); }
+    } reset_on_exit{statement};
+    while (statement.step()) visit(read_summary(statement));
+}
+
+std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const std::vector<std::string>& tags,
+                                     const std::vector<std::string>& subjects) {
     std::vector<NoteSummary> out;
-    while (statement.step()) out.push_back(read_summary(statement));
-    statement.reset();
+    for_each_queried_note(db, text, tags, subjects, [&](const NoteSummary& summary) { out.push_back(summary); });
     return out;
 }
 

@@ -125,15 +125,16 @@ void LoopbackServer::install_routes() {
         call.body_is_json = lower(req.get_header_value("Content-Type")).rfind("application/octet-stream", 0) != 0;
         for (const auto& [name, value] : req.headers) call.headers[lower(name)] = value;
         if (req.has_header("X-Duzarer-Window")) call.window = req.get_header_value("X-Duzarer-Window");
-        const CallResult result = dispatcher_.call(call);
+        CallResult result = dispatcher_.call(call);
         switch (result.status) {
         case CallResult::Status::Ok: res.status = 200; break;
         case CallResult::Status::Failed: res.status = 400; break;
         case CallResult::Status::UnknownCommand: res.status = 404; break;
         }
         res.set_header("Cache-Control", "no-store");
-        // Invalid UTF-8 cannot reach JSON text; it is replaced rather than failing the reply.
-        res.set_content(result.value.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+        // Moved, not copied: a note list is tens of megabytes.
+        res.body = std::move(result.reply).text();
+        res.set_header("Content-Type", "application/json");
     });
 
     http_->Get(R"(/asset/(.+))", [this](const httplib::Request& req, httplib::Response& res) {

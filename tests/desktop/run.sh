@@ -4,7 +4,8 @@
 # everything the tests started in it. Screenshots go to build/desktop-test/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-binary=build/tests/desktop/duzarer_desktop_tests
+build_dir=${DUZARER_BUILD_DIR:-build}
+binary=$build_dir/tests/desktop/duzarer_desktop_tests
 if [[ ! -x $binary ]]; then
   echo "$binary is missing: build first (bash scripts/build.sh)." >&2
   exit 1
@@ -31,6 +32,6 @@ if [[ ! -s $work/display ]]; then
   exit 1
 fi
 
-mkdir -p build/desktop-test
-DISPLAY=":$(head -n1 "$work/display")" DUZARER_DESKTOP_OUTPUT="$PWD/build/desktop-test" \
+mkdir -p "$build_dir/desktop-test"
+DISPLAY=":$(head -n1 "$work/display")" DUZARER_DESKTOP_OUTPUT="$PWD/$build_dir/desktop-test" \
   "$binary" --gtest_color=no "$@"

@@ -49,7 +49,7 @@ export async function startServer({ settings, notes = {} } = {}) {
     mkdirSync(path.join(dataDir, 'notes'), { recursive: true })
     writeFileSync(path.join(dataDir, 'notes', name), content)
   }
-  const child = spawn(path.join(repoRoot, 'build/duzarer'), ['serve'], {
+  const child = spawn(path.join(repoRoot, process.env.DUZARER_BUILD_DIR ?? 'build', 'duzarer'), ['serve'], {
     env: { PATH: process.env.PATH, HOME: home },
     stdio: ['ignore', 'pipe', 'pipe'],
   })

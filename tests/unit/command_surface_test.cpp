@@ -89,7 +89,7 @@ TEST(Dispatcher, BlockingCommandsRunOneAtATimeInArrivalOrder) {
         callers.emplace_back([&, i] {
             const auto r = dispatcher.call({"slow", "{\"n\":" + std::to_string(i) + "}", true, {}, "main"});
             EXPECT_EQ(r.status, CallResult::Status::Ok);
-            EXPECT_TRUE(r.value.is_null());
+            EXPECT_TRUE(r.reply.value().is_null());
         });
     }
     for (auto& t : callers) t.join();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <random>
 #include <regex>
 
 #include "core/app_error.h"
 #include "notes/header_reader.h"
+#include "notes/note.h"
 #include "notes/note_format.h"
 #include "support/temp_dir.h"
 
@@ -539,4 +541,40 @@ TEST(ReadNoteFile, PathWithInvalidUtf8IsReplaced) {
 }
 
 }  // namespace
+TEST(SummaryJson, TheWrittenTextIsTheLibrarysByteForByte) {
+    // Texts the JSON writer treats specially: quotes, backslashes, control characters, DEL,
+    // non-ASCII, invalid UTF-8 (replaced), and the empty text.
+    const std::vector<std::string> texts = {"",
+                                            "plain title",
+                                            "say \"hi\" \\ there",
+                                            "tab\tnew\nline\r\b\f\x01\x1f\x7f",
+                                            "caf\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x98\x80",
+                                            "bad \xC3 byte \xFF\xFE end",
+                                            "</script>"};
+    std::string written = "[";
+    Json expected = Json::array();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        NoteSummary s;
+        s.id = texts[i];
+        s.title = texts[(i + 1) % texts.size()];
+        s.subject = texts[(i + 2) % texts.size()];
+        s.tags = i % 3 == 0 ? std::vector<std::string>{} : std::vector<std::string>{texts[i], texts[(i + 3) % texts.size()]};
+        s.kind = i % 2 ? "folder" : "";
+        s.folder = texts[(i + 4) % texts.size()];
+        s.language = "en";
+        s.font = texts[(i + 5) % texts.size()];
+        s.favorite = i % 2 == 0;
+        s.pinned = i % 3 == 1;
+        s.position = i == 0 ? std::numeric_limits<std::int64_t>::min() : static_cast<std::int64_t>(i) * -7;
+        s.created_at = "2025-03-01T09:30:05Z";
+        s.updated_at = texts[(i + 6) % texts.size()];
+        s.path = "/notes/" + texts[i] + ".md";
+        if (i > 0) written += ',';
+        append_summary_json(written, s);
+        expected.push_back(summary_to_json(s));
+    }
+    written += ']';
+    EXPECT_EQ(written, expected.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
 }  // namespace duzarer::testing
