@@ -285,7 +285,7 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
         const double list_query = median_time(runs * 3, [&] { rows = query_notes(db, "", {}, {}); });
         std::size_t reply_bytes = 0;
         const double list_json =
-            median_time(runs * 3, [&] { reply_bytes = summaries_to_json(query_notes(db, "", {}, {})).dump().size(); });
+            median_time(runs * 3, [&] { reply_bytes = query_notes_json(db, "", {}, {}).size(); });
         const double list_floor = median_time(runs * 3, [&] {
             floor.select(std::string("SELECT ") + kSummaryColumns +
                              " FROM notes ORDER BY favorite DESC, updated_at DESC, title COLLATE NOCASE ASC",

@@ -10,19 +10,10 @@
 namespace duzarer {
 namespace {
 
-// The summaries go straight from the rows into the reply text: 100,000 of them as JSON values
-// would take several hundred megabytes for a reply of about forty.
 Reply summaries_reply(CommandContext& ctx, const std::string& text, const std::vector<std::string>& tags,
                       const std::vector<std::string>& subjects) {
-    std::string out = "[";
-    ctx.state.index->with([&](Database& db) {
-        for_each_queried_note(db, text, tags, subjects, [&](const NoteSummary& summary) {
-            if (out.size() > 1) out += ',';
-            append_summary_json(out, summary);
-        });
-    });
-    out += ']';
-    return Reply::json_text(std::move(out));
+    return Reply::json_text(
+        ctx.state.index->with([&](Database& db) { return query_notes_json(db, text, tags, subjects); }));
 }
 
 Reply list_notes(CommandContext& ctx, const Args&) { return summaries_reply(ctx, "", {}, {}); }

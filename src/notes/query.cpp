@@ -103,6 +103,17 @@ void for_each_queried_note(Database& db, std::string_view text, const std::vecto
     while (statement.step()) visit(read_summary(statement));
 }
 
+std::string query_notes_json(Database& db, std::string_view text, const std::vector<std::string>& tags,
+                             const std::vector<std::string>& subjects) {
+    std::string out = "[";
+    for_each_queried_note(db, text, tags, subjects, [&](const NoteSummary& summary) {
+        if (out.size() > 1) out += ',';
+        append_summary_json(out, summary);
+    });
+    out += ']';
+    return out;
+}
+
 std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const std::vector<std::string>& tags,
                                      const std::vector<std::string>& subjects) {
     std::vector<NoteSummary> out;

@@ -17,6 +17,11 @@ namespace duzarer {
 std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const std::vector<std::string>& tags,
                                      const std::vector<std::string>& subjects);
 
+// The same notes as one JSON array text, written straight from the rows: 100,000 summaries as
+// JSON values would take several hundred megabytes for a text of about forty.
+std::string query_notes_json(Database& db, std::string_view text, const std::vector<std::string>& tags,
+                             const std::vector<std::string>& subjects);
+
 // The same notes in the same order, handed over one at a time rather than gathered.
 void for_each_queried_note(Database& db, std::string_view text, const std::vector<std::string>& tags,
                            const std::vector<std::string>& subjects,

@@ -184,8 +184,12 @@ TEST_F(QueryNotes, SearchesFindWhatTheLikeStatementFinds) {
             const std::string q = text(2);
             const auto tags = texts(2, 1), subjects = texts(1, 1);
             std::vector<std::string> found;
-            for (const auto& s : query_notes(db, q, tags, subjects)) found.push_back(s.id);
+            const auto summaries = query_notes(db, q, tags, subjects);
+            for (const auto& s : summaries) found.push_back(s.id);
             ASSERT_EQ(found, like_search(db, q, tags, subjects)) << "searching [" << q << "]";
+            // The reply text written from the rows is the value's text.
+            ASSERT_EQ(query_notes_json(db, q, tags, subjects),
+                      summaries_to_json(summaries).dump(-1, ' ', false, Json::error_handler_t::replace));
             found_some += !found.empty();
         }
         EXPECT_GT(found_some, rounds / 4);  // the searches really do find notes
