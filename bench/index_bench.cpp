@@ -212,6 +212,7 @@ void measure_server(const fs::path& home, std::size_t notes) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const double ready = seconds_since(start);
     const Json info = Json::parse(read_file(runtime));
+    const double started_rss = memory_mb(pid).first;
     httplib::Client client("127.0.0.1", info.at("port").get<int>());
     client.set_read_timeout(120, 0);
     const httplib::Headers headers = {{"X-Duzarer-Token", info.at("token").get<std::string>()}};
@@ -222,7 +223,9 @@ void measure_server(const fs::path& home, std::size_t notes) {
     const auto [rss, peak] = memory_mb(pid);
     std::printf("server %zu: ready in %.2f s (start-up incl. rebuild); list_notes over HTTP %.0f ms, %.1f MB reply\n",
                 notes, ready, list_seconds * 1000, list ? list->body.size() / 1e6 : 0.0);
-    std::printf("server %zu: memory %.1f MB resident, %.1f MB peak (target < 100 MB)\n", notes, rss, peak);
+    std::printf("server %zu: memory %.1f MB resident once started, %.1f MB after listing and searching, %.1f MB peak"
+                " (target < 100 MB)\n",
+                notes, started_rss, rss, peak);
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
 #else

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -33,6 +35,10 @@ bool parse_port(std::string_view text, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Large buffers, such as a note list's reply of tens of megabytes, go back to the system
+    // when freed. Left to itself the allocator raises this threshold after the first one and
+    // keeps the later ones in its heaps.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     duzarer::RunOptions options;
     bool serve_mode = false;
     for (int i = 1; i < argc; ++i) {
