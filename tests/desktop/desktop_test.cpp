@@ -44,6 +44,9 @@ public:
         std::vector<std::string> env = {"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "GDK_BACKEND=x11",
                                         "NO_AT_BRIDGE=1", "XDG_RUNTIME_DIR=" + (home_ / ".runtime").string()};
         if (with_display && std::getenv("DISPLAY")) env.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
+        // The sanitizer build's settings (the leak checker's suppressions) reach the app.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
         std::vector<char*> envp;
         for (auto& s : env) envp.push_back(s.data());
         envp.push_back(nullptr);

@@ -32,6 +32,9 @@ if [[ ! -s $work/display ]]; then
   exit 1
 fi
 
+# In the sanitizer build, the leak checker ignores what system libraries keep by design.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+
 mkdir -p "$build_dir/desktop-test"
 DISPLAY=":$(head -n1 "$work/display")" DUZARER_DESKTOP_OUTPUT="$PWD/$build_dir/desktop-test" \
   "$binary" --gtest_color=no "$@"
