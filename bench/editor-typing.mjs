@@ -3,7 +3,8 @@
 //
 // Besides the wall-clock time of each keystroke it reports the processor time the page's main
 // thread spent per keystroke (from a Chromium trace), which a busy machine disturbs much less.
-// `--where=end|middle|code` places the caret: at the end of the page (the default), in a
+// Last it compares the editor with the browser's floor for the same page (see
+// compareWithPlainEditable). `--where=end|middle|code` places the caret: at the end of the page (the default), in a
 // paragraph in the middle, or in a code block in the middle.
 import { readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
@@ -35,6 +36,58 @@ function bigBody(targetBytes) {
 const sorted = (xs) => [...xs].sort((a, b) => a - b)
 const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)]
 const pct = (xs, p) => sorted(xs)[Math.floor((xs.length - 1) * p)]
+
+// The floor: the same page's DOM copied into a plain contenteditable element with the same
+// styles, where a keystroke is only the browser's own work (inserting the character, moving the
+// caret, style, layout and paint). Rounds of keys alternate between the two, so that a machine
+// whose speed drifts during the run affects both alike.
+async function compareWithPlainEditable({ rounds, batch }) {
+  const editor = document.querySelector('.ProseMirror').editor
+  const real = editor.view.dom
+  const plain = real.cloneNode(true)
+  plain.style.display = 'none'
+  real.after(plain)
+  // The text node (in the copy) where the editor's caret is.
+  const { node, offset } = editor.view.domAtPos(editor.state.selection.from)
+  const route = []
+  for (let n = node; n !== real; n = n.parentNode) route.unshift([...n.parentNode.childNodes].indexOf(n))
+  let target = plain
+  for (const index of route) target = target.childNodes[index]
+  let text = target
+  let at = offset
+  if (target.nodeType !== Node.TEXT_NODE) {
+    text = document.createTextNode('')
+    target.insertBefore(text, target.childNodes[offset] ?? null)
+    at = 0
+  }
+  const nextTask = () => new Promise((resolve) => { const c = new MessageChannel(); c.port1.onmessage = resolve; c.port2.postMessage(0) })
+  const times = { editor: [], plain: [] }
+  let key = 0
+  for (let round = 0; round < rounds; round++) {
+    for (const which of round % 2 ? ['plain', 'editor'] : ['editor', 'plain']) {
+      real.style.display = which === 'editor' ? '' : 'none'
+      plain.style.display = which === 'plain' ? '' : 'none'
+      if (which === 'editor') editor.commands.focus()
+      else plain.focus()
+      await new Promise((resolve) => setTimeout(resolve, 100))
+      for (let k = 0; k < batch; k++, key++) {
+        const ch = key % 7 === 6 ? ' ' : 'a'
+        const t0 = performance.now()
+        if (which === 'editor') editor.view.dispatch(editor.state.tr.insertText(ch))
+        else {
+          text.insertData(at, ch)
+          getSelection().collapse(text, ++at)
+        }
+        await nextTask()
+        document.body.getBoundingClientRect()
+        void document.body.offsetHeight
+        times[which].push(performance.now() - t0)
+      }
+    }
+  }
+  plain.remove()
+  return times
+}
 
 const KEYS = 150
 const body = bigBody(200 * 1024)
@@ -94,6 +147,12 @@ try {
       `p95 ${pct(result.keystrokes, 0.95).toFixed(2)} ms, max ${Math.max(...result.keystrokes).toFixed(2)} ms over ${result.keystrokes.length} keys`,
   )
   if (cpu !== null) console.log(`main-thread processor time: ${(cpu / 1000 / KEYS).toFixed(2)} ms per keystroke (mean)`)
+
+  const floor = await page.evaluate(compareWithPlainEditable, { rounds: 6, batch: 40 })
+  console.log(
+    `floor, a plain editable copy of the same page (the browser alone): median ${median(floor.plain).toFixed(2)} ms; ` +
+      `the editor in the same rounds: median ${median(floor.editor).toFixed(2)} ms (${floor.plain.length} keys each)`,
+  )
 } finally {
   rmSync(traceFile, { force: true })
   await browser.close()
