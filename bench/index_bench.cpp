@@ -223,9 +223,10 @@ void measure_server(const fs::path& home, std::size_t notes) {
     const auto [rss, peak] = memory_mb(pid);
     std::printf("server %zu: ready in %.2f s (start-up incl. rebuild); list_notes over HTTP %.0f ms, %.1f MB reply\n",
                 notes, ready, list_seconds * 1000, list ? list->body.size() / 1e6 : 0.0);
-    std::printf("server %zu: memory %.1f MB resident once started, %.1f MB after listing and searching, %.1f MB peak"
-                " (target < 100 MB)\n",
-                notes, started_rss, rss, peak);
+    std::printf(
+        "server %zu: memory %.1f MB resident once started, %.1f MB after listing and searching, %.1f MB peak"
+        " (target < 100 MB)\n",
+        notes, started_rss, rss, peak);
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
 #else
@@ -287,8 +288,7 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
         std::vector<NoteSummary> rows;
         const double list_query = median_time(runs * 3, [&] { rows = query_notes(db, "", {}, {}); });
         std::size_t reply_bytes = 0;
-        const double list_json =
-            median_time(runs * 3, [&] { reply_bytes = query_notes_json(db, "", {}, {}).size(); });
+        const double list_json = median_time(runs * 3, [&] { reply_bytes = query_notes_json(db, "", {}, {}).size(); });
         const double list_floor = median_time(runs * 3, [&] {
             floor.select(std::string("SELECT ") + kSummaryColumns +
                              " FROM notes ORDER BY favorite DESC, updated_at DESC, title COLLATE NOCASE ASC",
@@ -309,12 +309,12 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
         };
         std::vector<double> all_ours;
         for (const auto& s : searches) {
-            std::size_t hits = 0;
+            // Timed as the command runs: the reply text written from the rows.
+            const std::size_t hits = query_notes(db, s.text, s.tags, s.subjects).size();
             std::vector<double> times;
             for (int i = 0; i < runs * 3; ++i) {
                 start = Clock::now();
-                const Json reply = summaries_to_json(query_notes(db, s.text, s.tags, s.subjects));
-                hits = reply.size();
+                const std::string reply = query_notes_json(db, s.text, s.tags, s.subjects);
                 times.push_back(seconds_since(start));
             }
             all_ours.push_back(median(times));

@@ -1,5 +1,6 @@
 #include "notes/query.h"
 
+#include <functional>
 #include <optional>
 
 #include "core/unicode.h"
@@ -80,9 +81,11 @@ std::string escape_like(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The notes query_notes finds, in its order, handed over one at a time rather than gathered.
 void for_each_queried_note(Database& db, std::string_view text, const std::vector<std::string>& tags,
-                           const std::vector<std::string>& subjects,
-                           const std::function<void(const NoteSummary&)>& visit) {
+                           const std::vector<std::string>& subjects, const std::function<void(NoteSummary&&)>& visit) {
     const std::string q = to_lower(trim(text));
     const std::vector<std::string> tag_filters = normalized(tags);
     const std::vector<std::string> subject_filters = normalized(subjects);
@@ -103,10 +106,12 @@ void for_each_queried_note(Database& db, std::string_view text, const std::vecto
     while (statement.step()) visit(read_summary(statement));
 }
 
+}  // namespace
+
 std::string query_notes_json(Database& db, std::string_view text, const std::vector<std::string>& tags,
                              const std::vector<std::string>& subjects) {
     std::string out = "[";
-    for_each_queried_note(db, text, tags, subjects, [&](const NoteSummary& summary) {
+    for_each_queried_note(db, text, tags, subjects, [&](NoteSummary&& summary) {
         if (out.size() > 1) out += ',';
         append_summary_json(out, summary);
     });
@@ -117,7 +122,7 @@ std::string query_notes_json(Database& db, std::string_view text, const std::vec
 std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const std::vector<std::string>& tags,
                                      const std::vector<std::string>& subjects) {
     std::vector<NoteSummary> out;
-    for_each_queried_note(db, text, tags, subjects, [&](const NoteSummary& summary) { out.push_back(summary); });
+    for_each_queried_note(db, text, tags, subjects, [&](NoteSummary&& summary) { out.push_back(std::move(summary)); });
     return out;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +20,6 @@ std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const 
 // JSON values would take several hundred megabytes for a text of about forty.
 std::string query_notes_json(Database& db, std::string_view text, const std::vector<std::string>& tags,
                              const std::vector<std::string>& subjects);
-
-// The same notes in the same order, handed over one at a time rather than gathered.
-void for_each_queried_note(Database& db, std::string_view text, const std::vector<std::string>& tags,
-                           const std::vector<std::string>& subjects,
-                           const std::function<void(const NoteSummary&)>& visit);
 
 // Escapes '\', '%' and '_' for a LIKE pattern with ESCAPE '\'.
 std::string escape_like(std::string_view text);

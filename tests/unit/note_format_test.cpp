@@ -558,7 +558,8 @@ TEST(SummaryJson, TheWrittenTextIsTheLibrarysByteForByte) {
         s.id = texts[i];
         s.title = texts[(i + 1) % texts.size()];
         s.subject = texts[(i + 2) % texts.size()];
-        s.tags = i % 3 == 0 ? std::vector<std::string>{} : std::vector<std::string>{texts[i], texts[(i + 3) % texts.size()]};
+        s.tags =
+            i % 3 == 0 ? std::vector<std::string>{} : std::vector<std::string>{texts[i], texts[(i + 3) % texts.size()]};
         s.kind = i % 2 ? "folder" : "";
         s.folder = texts[(i + 4) % texts.size()];
         s.language = "en";
