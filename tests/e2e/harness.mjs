@@ -125,6 +125,15 @@ export function recordCalls(page, command) {
   return calls
 }
 
+/**
+ * The page errors that count: the logo pictures come from outside the repository and may be
+ * missing from a checkout, so their 404s are left out then.
+ */
+const logosPresent = existsSync(path.join(repoRoot, 'web/public/img/DuzArer.svg'))
+export function realErrors(errors) {
+  return logosPresent ? errors : errors.filter((e) => !e.startsWith('404 /img/'))
+}
+
 /** Runs `body(page)` in a fresh context; on failure keeps a screenshot under artifacts/. */
 export async function withPage(browser, name, body, { context: contextOptions } = {}) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 720 }, ...contextOptions })

@@ -5,12 +5,8 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import path from 'node:path'
 import { existsSync, mkdirSync } from 'node:fs'
-import { artifactsDir, launchBrowser, repoRoot, waitFor, withPage, withServer } from './harness.mjs'
+import { artifactsDir, launchBrowser, realErrors, waitFor, withPage, withServer } from './harness.mjs'
 import { DAY, trashImage, trashNote } from './trashFiles.mjs'
-
-// The logos come with the desktop build's drawings; until they are in web/public, only they may be missing.
-const logosPresent = existsSync(path.join(repoRoot, 'web/public/img/DuzArer.svg'))
-const realErrors = (errors) => (logosPresent ? errors : errors.filter((e) => !e.startsWith('404 /img/')))
 
 let browser
 before(async () => {

@@ -6,12 +6,9 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import path from 'node:path'
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs'
-import { artifactsDir, launchBrowser, repoRoot, waitFor, withPage, withServer } from './harness.mjs'
+import { artifactsDir, launchBrowser, realErrors, waitFor, withPage, withServer } from './harness.mjs'
 import { openSettings, showSection } from './settingsDialog.mjs'
 import { DAY, PNG, trashImage, trashNote } from './trashFiles.mjs'
-
-const logosPresent = existsSync(path.join(repoRoot, 'web/public/img/DuzArer.svg'))
-const realErrors = (errors) => (logosPresent ? errors : errors.filter((e) => !e.startsWith('404 /img/')))
 
 let browser
 before(async () => {

@@ -2,8 +2,7 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import path from 'node:path'
-import { existsSync } from 'node:fs'
-import { artifactsDir, launchBrowser, repoRoot, startServer, withPage } from './harness.mjs'
+import { artifactsDir, launchBrowser, realErrors, startServer, withPage } from './harness.mjs'
 
 let browser
 let server
@@ -32,9 +31,7 @@ test('the page loads under the content security policy and lists the notes', asy
     const list = page.getByTestId('note-list')
     await list.getByText('Lecture notes').waitFor()
     await list.getByText('Untitled').waitFor()
-    // The logos come with the desktop build's drawings; until they are in web/public, only they may be missing.
-    const logosPresent = existsSync(path.join(repoRoot, 'web/public/img/DuzArer.svg'))
-    assert.deepEqual(logosPresent ? errors : errors.filter((e) => !e.startsWith('404 /img/')), [])
+    assert.deepEqual(realErrors(errors), [])
   })
 })
 

@@ -9,6 +9,7 @@ import { DEFAULT_FONT, DEFAULT_LANGUAGE, fontStack } from '../shell/catalogues'
 import { confirmDialog } from '../shell/dialogs'
 import { errorText } from '../shell/format'
 import { hasCtrl } from '../shell/keys'
+import { modalOpen } from '../shell/modalStack'
 import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage, usePref } from '../shell/preferences'
 import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
@@ -429,7 +430,8 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
       if (event.defaultPrevented) return
       const k = keyState.current
       const key = event.key.toLowerCase()
-      const dialogOpen = k.unsaved !== null || k.exportOpen || document.querySelector('[role="dialog"]') !== null
+      const dialogOpen = k.unsaved !== null || k.exportOpen || modalOpen()
+      // Over a dialog only Ctrl+S reaches the page (the unsaved-changes dialog claims it first).
       if (hasCtrl(event) && !event.altKey && (!dialogOpen || key === 's')) {
         if (key === 's' && !event.shiftKey) {
           event.preventDefault()
@@ -440,7 +442,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         } else if (key === 'p') {
           event.preventDefault()
           k.changeView({ preview: !page.current.preview })
-        } else if (key === 'n' && !event.shiftKey && folderId && !dialogOpen) {
+        } else if (key === 'n' && !event.shiftKey && folderId) {
           event.preventDefault()
           void k.leave(() => newPage(folderId))
         } else if (key === 'f' && !event.shiftKey) {
@@ -451,7 +453,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
           setFind((f) => ({ replace: !page.current.preview, nonce: (f?.nonce ?? 0) + 1 }))
         } else if (key === 'w') {
           event.preventDefault()
-          if (!dialogOpen) void k.leave(back)
+          void k.leave(back)
         }
       } else if (event.key === 'Escape' && !dialogOpen) {
         event.preventDefault()

@@ -1,6 +1,5 @@
 // The formatting toolbar above the page.
 
-import { toggleCodeBlock, toggleInlineCode } from './codeToggles'
 import type { Editor } from '@tiptap/core'
 import { useEditorState } from '@tiptap/react'
 import { useState } from 'react'
@@ -9,6 +8,7 @@ import { tooltip } from '../shell/keys'
 import { setFavoriteFonts, setFavoriteLanguages, usePref } from '../shell/preferences'
 import { DEFAULT_FAVORITE_LANGUAGES, PrefKey, readList } from '../shell/prefs'
 import { shortcutTooltip } from '../shell/shortcuts'
+import { toggleCodeBlock, toggleInlineCode } from './codeToggles'
 import { ColorMenu } from './ColorMenu'
 import { HIGHLIGHT_COLORS, PLAIN_HIGHLIGHT, TEXT_COLORS } from './colors'
 import { editLink } from './linkEditing'

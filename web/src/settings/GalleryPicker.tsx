@@ -2,7 +2,7 @@
 // the editor use it to reuse an upload instead of choosing a file again.
 
 import { useCallback, useEffect, useRef, useState } from 'react'
-import { ModalFrame } from '../shell/Modal'
+import { CloseButton, ModalFrame } from '../shell/Modal'
 import { assetPathUrl } from '../shell/assetUrl'
 import { backend } from '../shell/backend'
 import { galleryImages } from './gallery'
@@ -75,15 +75,7 @@ function GalleryCard({ onClose, onPick, title = 'Choose an uploaded image', onPi
             <path d="M20 11a8 8 0 1 0-2.3 5.7M20 4v7h-7" strokeLinecap="round" strokeLinejoin="round" />
           </svg>
         </button>
-        <button
-          type="button"
-          onClick={onClose}
-          aria-label="Close"
-          title="Close"
-          className="rounded-md px-2 py-1 text-slate-500 hover:bg-slate-100 dark:text-slate-400 dark:hover:bg-slate-800"
-        >
-          ✕
-        </button>
+        <CloseButton label="Close" onClick={onClose} />
       </div>
       <div className="min-h-[8rem] flex-1 overflow-y-auto px-5 pb-4">
         {items === null ? (

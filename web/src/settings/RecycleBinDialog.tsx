@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useState, type MouseEvent, type ReactNode } from 'react'
 import { fileUrl } from '../shell/assetUrl'
-import { ModalFrame } from '../shell/Modal'
+import { CloseButton, ModalFrame } from '../shell/Modal'
 import { backend } from '../shell/backend'
 import { confirmDialog } from '../shell/dialogs'
 import { displayTitle, errorText, formatBytes, formatDateTime } from '../shell/format'
@@ -192,15 +192,7 @@ export function RecycleBinDialog({ initialItems, onClose, onNotesChanged }: Recy
     >
       <div className="flex items-center justify-between px-5 pb-2 pt-4">
         <h2 className="text-base font-semibold">Recycle Bin</h2>
-        <button
-          type="button"
-          onClick={onClose}
-          disabled={busy}
-          aria-label="Close Recycle Bin"
-          className="rounded-md px-2 py-1 text-slate-500 hover:bg-slate-100 disabled:opacity-50 dark:text-slate-400 dark:hover:bg-slate-800"
-        >
-          ✕
-        </button>
+        <CloseButton label="Close Recycle Bin" onClick={onClose} disabled={busy} />
       </div>
 
       <div className="flex items-center gap-2 border-b border-slate-200 px-5 pb-3 dark:border-slate-700">

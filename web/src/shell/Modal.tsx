@@ -120,6 +120,22 @@ function restoreFocus(opener: Element | null): void {
   below?.focus({ preventScroll: true })
 }
 
+/** The ✕ at the top right of a dialog; `label` names what it closes. */
+export function CloseButton({ label, onClick, disabled }: { label: string; onClick: () => void; disabled?: boolean }) {
+  return (
+    <button
+      type="button"
+      onClick={onClick}
+      disabled={disabled}
+      aria-label={label}
+      title={label}
+      className="rounded-md px-2 py-1 text-slate-500 hover:bg-slate-100 disabled:opacity-50 dark:text-slate-400 dark:hover:bg-slate-800"
+    >
+      ✕
+    </button>
+  )
+}
+
 interface ModalProps extends KeyHandlers {
   title: string
   footer?: ReactNode
