@@ -34,6 +34,7 @@ public:
     void run();
     void reset();
 
+    int column_count() const;
     std::string text(int column) const;
     std::int64_t integer(int column) const;
     bool is_null(int column) const;
