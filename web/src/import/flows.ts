@@ -8,7 +8,7 @@ import { backend } from '../shell/backend'
 import { setImportProgress, showImportNotice } from '../shell/importStatus'
 import { getDefaultFont, getDefaultLanguage, getDefaultWrap } from '../shell/preferences'
 import type { PdfImportMode } from './entry'
-import { importDocument, titleFromFileName, type SaveAsset } from './index'
+import { importDocument, titleFromFileName, type ImportFile, type SaveAsset } from './index'
 import { documentAsPageText, documentIntoPageText, nothingReadText } from './notices'
 
 const storeIn =
@@ -21,7 +21,7 @@ const storeNothing: SaveAsset = async () => ''
 
 class NothingRead extends Error {}
 
-async function readDocument(file: File, saveAsset: SaveAsset) {
+async function readDocument(file: ImportFile, saveAsset: SaveAsset) {
   const result = await importDocument(file, saveAsset)
   if (result.body.trim() === '') throw new NothingRead(nothingReadText(file.name, result.warnings))
   return result
@@ -45,7 +45,7 @@ async function saveNewPage(title: string, body: string) {
 }
 
 /** The home screen's import: the file becomes a new page. */
-export async function importAsNewPage(file: File, pdfMode: PdfImportMode | null, onImported: () => void): Promise<void> {
+export async function importAsNewPage(file: ImportFile, pdfMode: PdfImportMode | null, onImported: () => void): Promise<void> {
   void pdfMode
   setImportProgress({ fileName: file.name })
   try {
@@ -87,7 +87,7 @@ function insertAtEnd(view: EditorView, blocks: Fragment): void {
 /** The in-page import: the file's content is added at the end of the page. Answers the notice. */
 export async function importIntoPage(
   view: EditorView,
-  file: File,
+  file: ImportFile,
   pdfMode: PdfImportMode | null,
   progress: (page: number, total: number) => void,
 ): Promise<string> {
@@ -105,7 +105,7 @@ export async function importIntoPage(
 }
 
 /** The Data tab's import: a table (or a workbook's tables) at the caret. */
-export async function importTableAtCaret(view: EditorView, file: File): Promise<{ info?: string }> {
+export async function importTableAtCaret(view: EditorView, file: ImportFile): Promise<{ info?: string }> {
   const result = await importDocument(file, storeNothing)
   if (result.body.trim() === '') return { info: result.warnings[0] ?? 'That file has no rows to import.' }
   livePage(view)
@@ -114,7 +114,7 @@ export async function importTableAtCaret(view: EditorView, file: File): Promise<
 }
 
 /** A dropped spreadsheet, after the top-level block at `pos`; false when the file holds no data. */
-export async function importTableAfterBlock(view: EditorView, file: File, pos: number): Promise<boolean> {
+export async function importTableAfterBlock(view: EditorView, file: ImportFile, pos: number): Promise<boolean> {
   const result = await importDocument(file, storeNothing)
   if (result.body.trim() === '') return false
   livePage(view)
