@@ -5,7 +5,7 @@ import { displayTitle, formatDateTime } from '../shell/format'
 import { tooltip } from '../shell/keys'
 import { SettingsButton } from '../settings/SettingsButton'
 import { TrashIcon } from './icons'
-import type { SaveStatus } from './pageState'
+import type { SaveStatus } from './saving/pageState'
 
 export interface EditorHeaderProps {
   status: SaveStatus

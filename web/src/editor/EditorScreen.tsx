@@ -14,16 +14,16 @@ import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToo
 import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import type { EditorScreenProps } from '../shell/screens'
-import { loadAssetsDir } from './assets'
-import { loadBody } from './bodyLoader'
-import { editorExtensions, type KeyRouter } from './editorExtensions'
-import { editorProps } from './editorProps'
+import { loadAssetsDir } from './saving/assets'
+import { loadBody } from './saving/bodyLoader'
+import { editorExtensions, type KeyRouter } from './plugins/editorExtensions'
+import { editorProps } from './plugins/editorProps'
 import { EditorHeader } from './EditorHeader'
-import { ExportDialog } from './ExportDialog'
-import { useExports } from './exports'
+import { ExportDialog } from './saving/ExportDialog'
+import { useExports } from './saving/exports'
 import { FindBar } from './FindBar'
-import { openLink } from './linkOpening'
-import { PageLinkMenu } from './PageLinkMenu'
+import { openLink } from './plugins/linkOpening'
+import { PageLinkMenu } from './menus/PageLinkMenu'
 import {
   buildNoteInput,
   contentFingerprint,
@@ -31,17 +31,17 @@ import {
   viewStateKey,
   type PageContent,
   type SaveStatus,
-} from './pageState'
-import { SaveRoutine } from './saveRoutine'
+} from './saving/pageState'
+import { SaveRoutine } from './saving/saveRoutine'
 import { EditorServicesContext } from './services'
-import { SlashMenu } from './SlashMenu'
-import { TableToolbar } from './TableToolbar'
+import { SlashMenu } from './menus/SlashMenu'
+import { TableToolbar } from './menus/TableToolbar'
 import { TitleArea } from './TitleArea'
 import { Toolbar } from './Toolbar'
-import { UnsavedDialog } from './UnsavedDialog'
+import { UnsavedDialog } from './saving/UnsavedDialog'
 import { WordCount } from './WordCount'
-import { metaLine } from './wordExport'
-import { restoreCaret } from './caret'
+import { metaLine } from './saving/wordExport'
+import { restoreCaret } from './plugins/caret'
 import './editor.css'
 
 export const AUTOSAVE_MS = 800

@@ -1,7 +1,7 @@
 // Choosing picture files and storing them into the page.
 
 import type { Editor } from '@tiptap/core'
-import { backend } from '../shell/backend'
+import { backend } from '../../shell/backend'
 import { extensionFor } from './assets'
 
 function chooseFiles(accept: string): Promise<File[]> {

@@ -1,8 +1,8 @@
 // Choosing the format of an export; the file goes to the Downloads folder.
 
 import { useState } from 'react'
-import { Modal } from '../shell/Modal'
-import type { ExportFormat } from '../shell/catalogues'
+import { Modal } from '../../shell/Modal'
+import type { ExportFormat } from '../../shell/catalogues'
 
 const CHOICES: { id: ExportFormat; label: string; text: string; isDefault?: boolean }[] = [
   { id: 'pdf', label: 'PDF', text: 'The page as it prints — best for sharing.', isDefault: true },

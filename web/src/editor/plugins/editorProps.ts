@@ -5,12 +5,12 @@ import type { EditorProps } from '@tiptap/pm/view'
 import { Fragment, Slice, type Node as PMNode, type ResolvedPos, type Schema } from '@tiptap/pm/model'
 import { NodeSelection, TextSelection, type EditorState } from '@tiptap/pm/state'
 import type { EditorView } from '@tiptap/pm/view'
-import { bodyToPlainText, parseBody, sanitizeBodyHtml } from '../body'
-import { backend } from '../shell/backend'
-import { hasCtrl } from '../shell/keys'
-import { assetSrc, extensionFor, fileName } from './assets'
+import { bodyToPlainText, parseBody, sanitizeBodyHtml } from '../../body'
+import { backend } from '../../shell/backend'
+import { hasCtrl } from '../../shell/keys'
+import { assetSrc, extensionFor, fileName } from '../saving/assets'
 import { pastedGrid } from './grid'
-import { canvasPngBlob, drawPart, loadImage } from './nodeviews/canvasImage'
+import { canvasPngBlob, drawPart, loadImage } from '../nodeviews/canvasImage'
 
 export interface EditorPropsOptions {
   reportError: (error: unknown) => void

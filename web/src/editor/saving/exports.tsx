@@ -2,8 +2,8 @@
 
 import type { Editor } from '@tiptap/core'
 import { useRef, useState, type ReactNode } from 'react'
-import { backend } from '../shell/backend'
-import type { ExportFormat } from '../shell/catalogues'
+import { backend } from '../../shell/backend'
+import type { ExportFormat } from '../../shell/catalogues'
 import { currentAssetsDir, loadAssetsDir } from './assets'
 import type { PageContent } from './pageState'
 import { wordDocumentHtml } from './wordExport'

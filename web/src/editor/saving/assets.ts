@@ -2,8 +2,8 @@
 // the backend names once per page load.
 
 import { useSyncExternalStore } from 'react'
-import { backend } from '../shell/backend'
-import { fileUrl, resolveAssetPath } from '../shell/assetUrl'
+import { backend } from '../../shell/backend'
+import { fileUrl, resolveAssetPath } from '../../shell/assetUrl'
 
 let assetsDir: string | null = null
 let request: Promise<string> | null = null

@@ -1,7 +1,7 @@
 // Following a link of the page: inside the application, or through the system's opener.
 
-import { backend } from '../shell/backend'
-import { errorText } from '../shell/format'
+import { backend } from '../../shell/backend'
+import { errorText } from '../../shell/format'
 import { linkTarget } from './links'
 
 export interface LinkOpeningContext {

@@ -1,7 +1,7 @@
 // What the editor keeps about the open page beyond its document, and the pure rules on it:
 // the content fingerprint, the view-state key and the record sent with "save_note".
 
-import type { NoteInput } from '../shell/types'
+import type { NoteInput } from '../../shell/types'
 
 export type SaveStatus = 'idle' | 'unsaved' | 'saving' | 'saved' | 'error'
 

@@ -1,6 +1,6 @@
 // The diagrams the slash menu inserts.
 
-import { blankDiagram, normalizeDiagram, type Diagram } from '../body'
+import { blankDiagram, normalizeDiagram, type Diagram } from '../../body'
 
 export { blankDiagram }
 

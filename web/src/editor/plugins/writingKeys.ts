@@ -5,7 +5,7 @@ import { Extension, type Editor } from '@tiptap/core'
 import type { Node as PMNode, ResolvedPos } from '@tiptap/pm/model'
 import { Plugin, PluginKey, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state'
 import { liftListItem, sinkListItem } from '@tiptap/pm/schema-list'
-import { MAX_INDENT } from '../body'
+import { MAX_INDENT } from '../../body'
 import { touchedTopRanges } from './changedRanges'
 
 const LIST_ITEMS = ['listItem', 'taskItem']

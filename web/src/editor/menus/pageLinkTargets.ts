@@ -1,6 +1,6 @@
 // The targets of the page-link menu ("[["): matching, highlighting and order.
 
-import type { NoteSummary } from '../shell/types'
+import type { NoteSummary } from '../../shell/types'
 
 export type TargetKind = 'page' | 'notebook' | 'notebookPage'
 

@@ -1,7 +1,7 @@
 // Asked when leaving a page whose changes could not be saved on the way out.
 
-import { Modal } from '../shell/Modal'
-import { hasCtrl, keyLabel } from '../shell/keys'
+import { Modal } from '../../shell/Modal'
+import { hasCtrl, keyLabel } from '../../shell/keys'
 
 export interface UnsavedDialogProps {
   titleBlank: boolean

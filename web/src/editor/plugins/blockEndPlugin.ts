@@ -18,7 +18,7 @@ import {
   selectBlock,
   type Direction,
 } from './blockEnd'
-import { pageZoom } from './services'
+import { pageZoom } from '../services'
 import './blockEnd.css'
 
 export const blockEndKey = new PluginKey('blockEnd')

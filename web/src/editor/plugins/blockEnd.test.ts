@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { history, undo } from '@tiptap/pm/history'
 import { Slice, type Node as PMNode } from '@tiptap/pm/model'
 import { EditorState, NodeSelection, Selection, TextSelection, type Transaction } from '@tiptap/pm/state'
-import { bodySchema } from '../body'
+import { bodySchema } from '../../body'
 import {
   blockEndFrom,
   BlockEndSelection,

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { expect, test } from 'vitest'
-import { parseBody } from '../body'
+import { parseBody } from '../../body'
 import { textRangeOf } from './codeToggles'
 
 // "one" spans 1..4, "two" 6..9, "three" 11..16 (each paragraph opens one position before its text).

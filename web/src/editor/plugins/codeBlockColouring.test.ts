@@ -2,7 +2,7 @@
 import { Editor } from '@tiptap/core'
 import type { DecorationSet } from '@tiptap/pm/view'
 import { afterEach, expect, test } from 'vitest'
-import { parseBodyJSON } from '../body'
+import { parseBodyJSON } from '../../body'
 import { editorExtensions } from './editorExtensions'
 
 let editor: Editor | null = null

@@ -2,7 +2,7 @@
 
 import type { Editor } from '@tiptap/core'
 import { getMarkRange } from '@tiptap/core'
-import { promptDialog } from '../shell/dialogs'
+import { promptDialog } from '../../shell/dialogs'
 
 export async function editLink(editor: Editor): Promise<void> {
   const { state } = editor

@@ -3,7 +3,7 @@
 
 import type { Editor } from '@tiptap/core'
 import { Fragment, type Node as PMNode } from '@tiptap/pm/model'
-import { parseBody } from '../body'
+import { parseBody } from '../../body'
 import { CHUNK_INTERVAL_MS, PROGRESSIVE_THRESHOLD, loadPercent, planChunks } from './progressiveLoad'
 
 export interface LoadHandle {
