@@ -19,6 +19,7 @@ import { loadBody } from './saving/bodyLoader'
 import { editorExtensions, type KeyRouter } from './plugins/editorExtensions'
 import { editorProps } from './plugins/editorProps'
 import { EditorHeader } from './EditorHeader'
+import { openGraphView } from '../graph/entry'
 import { ExportDialog } from './saving/ExportDialog'
 import { useExports } from './saving/exports'
 import { FindBar } from './FindBar'
@@ -420,6 +421,15 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   )
   linkOpener.current = openTarget
 
+  /** The local graph of this page, full-window; a node clicked there opens like a page link. */
+  const openPageGraph = (id: string) =>
+    openGraphView({
+      mode: 'local',
+      pageId: id,
+      pageTitle: page.current.title,
+      onOpen: (note) => void leave(() => (note.kind === 'folder' ? openNotebook(note.id) : openPage(note.id, note.folder || null))),
+    })
+
   // ---- screen keys ----
 
   const keyState = useRef({ leave, saveExplicitly, changeView, exports, unsaved, exportOpen, find })
@@ -507,6 +517,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
           onSave={() => void saveExplicitly()}
           onExport={() => setExportOpen(true)}
           onDelete={() => void deletePage()}
+          onGraph={idRef.current === null ? null : () => openPageGraph(idRef.current!)}
         />
         {error && (
           <div role="alert" data-testid="editor-error" className="no-print border-b border-red-200 bg-red-50 px-4 py-2 text-sm text-red-700 dark:border-red-900 dark:bg-red-950/60 dark:text-red-300">

@@ -10,6 +10,7 @@ import { setHomeFolders, setHomeSubject, setHomeTag, setHomeView, usePref } from
 import type { HomeScreenProps } from '../shell/screens'
 import { parseSearchQuery } from '../shell/searchQuery'
 import { useIsDark } from '../shell/theme'
+import { GraphIcon, openGraphView } from '../graph/entry'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import { SettingsButton } from '../settings/SettingsButton'
 import type { NoteSummary } from '../shell/types'
@@ -233,6 +234,15 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
 
   const toggleNotebooksMode = useCallback(() => setHomeFolders(!notebooksMode), [notebooksMode])
 
+  const openGraph = useCallback(
+    () =>
+      openGraphView({
+        mode: 'global',
+        onOpen: (note) => (note.kind === 'folder' ? openNotebook(note.id) : openPage(note.id, note.folder || null)),
+      }),
+    [openNotebook, openPage],
+  )
+
   // ---- Opening and coming back ----
 
   const openCard = (note: NoteSummary) => {
@@ -320,8 +330,8 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
 
   // ---- Keys ----
 
-  const keyState = useRef({ contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode })
-  keyState.current = { contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode }
+  const keyState = useRef({ contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode, openGraph })
+  keyState.current = { contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode, openGraph }
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -337,6 +347,12 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
         else if (queryRef.current !== '') setQuery('')
         else return
         event.preventDefault()
+        return
+      }
+      if (hasCtrl(event) && !event.shiftKey && !event.altKey && event.key.toLowerCase() === 'g') {
+        if (modalOpen()) return
+        event.preventDefault()
+        s.openGraph()
         return
       }
       if (hasCtrl(event) && event.shiftKey && !event.altKey) {
@@ -546,6 +562,16 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
           {derived.view === 'notes' ? 'All' : derived.view === 'subjects' ? 'Subjects' : 'Tags'}
         </button>
         <div className="ml-auto flex items-center gap-3">
+          <button
+            type="button"
+            title={tooltip('Graph view — how your pages and notebooks link together', 'Ctrl+G')}
+            onClick={openGraph}
+            className="flex items-center gap-1.5 rounded-md border border-slate-300 px-2.5 py-1.5 text-sm text-slate-600 hover:bg-slate-100 dark:border-slate-600 dark:text-slate-300 dark:hover:bg-slate-800"
+            data-testid="graph-button"
+          >
+            <GraphIcon />
+            Graph view
+          </button>
           <SettingsButton
             withShortcut
             className="flex h-8 w-8 items-center justify-center rounded-md border border-slate-300 text-slate-600 hover:bg-slate-100 dark:border-slate-600 dark:text-slate-300 dark:hover:bg-slate-800"

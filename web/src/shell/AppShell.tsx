@@ -1,4 +1,5 @@
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react'
+import { GraphHost } from '../graph/entry'
 import { HomeScreen } from '../home/HomeScreen'
 import { NotebookDialog, saveNotebook } from '../home/NotebookDialog'
 import { openRecycleBin } from '../settings/recycleBinEntry'
@@ -131,6 +132,7 @@ export function AppShell() {
       <ImportNotices />
       <SettingsHost />
       <RecycleBinHost />
+      <GraphHost />
       <DialogHost />
     </>
   )
