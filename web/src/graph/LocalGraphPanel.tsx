@@ -60,7 +60,7 @@ function SavedPageGraph({ pageId, pageTitle, onOpen, refreshKey, height }: Requi
   }, [expanded, pageId, pageTitle, onOpen, reloadSettings])
 
   return (
-    <div className="relative overflow-hidden rounded-lg border border-slate-200 bg-white dark:border-slate-700 dark:bg-slate-950" style={{ height }} data-testid="local-graph">
+    <div className="relative overflow-hidden rounded-lg border border-slate-200 bg-white/70 dark:border-slate-700 dark:bg-slate-950/50" style={{ height }} data-testid="local-graph">
       {error ? (
         <p role="alert" className="p-2 text-xs text-red-700 dark:text-red-300">
           {error}
