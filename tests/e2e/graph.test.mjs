@@ -35,7 +35,8 @@ after(async () => {
 async function graph(page) {
   return page.evaluate(() => {
     const canvas = document.querySelector('[data-testid="graph-canvas"]')
-    if (!canvas) return null
+    // The canvas is in the page a moment before its engine is.
+    if (!canvas?.graphSnapshot) return null
     const box = canvas.getBoundingClientRect()
     const snapshot = canvas.graphSnapshot()
     return { ...snapshot, nodes: snapshot.nodes.map((n) => ({ ...n, px: box.left + n.sx, py: box.top + n.sy })) }
@@ -46,7 +47,7 @@ async function graph(page) {
 async function settled(page) {
   await page.waitForFunction(
     () => {
-      const s = document.querySelector('[data-testid="graph-canvas"]')?.graphSnapshot()
+      const s = document.querySelector('[data-testid="graph-canvas"]')?.graphSnapshot?.()
       return s && s.nodes.length > 0 && s.resting && !s.fitting
     },
     null,
