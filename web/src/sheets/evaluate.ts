@@ -56,7 +56,8 @@ export class TableEvaluation {
     return showValue(this.cell(row, col))
   }
 
-  private formula(text: string): Scalar {
+  /** The value of a formula that stands outside the table (it sees the cells, no cell sees it). */
+  formula(text: string): Scalar {
     try {
       return scalar(this.evaluate(parseFormula(text.trim().slice(1))))
     } catch (e) {
@@ -160,6 +161,5 @@ export function evaluateTable(cells: readonly (readonly string[])[]): (string | 
 
 /** One formula evaluated over a table's cells, as shown; for tests and the comparison tool. */
 export function evaluateFormula(formula: string, cells: readonly (readonly string[])[] = []): string {
-  const evaluation = new TableEvaluation([...cells, [formula]])
-  return evaluation.shown(cells.length, 0)
+  return showValue(new TableEvaluation(cells).formula(formula))
 }

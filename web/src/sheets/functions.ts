@@ -395,13 +395,16 @@ const MATH: Record<string, Eager> = {
     arity(args, 1, 2)
     const n = toNumber(args[0])
     const step = numberArg(args, 1, 1)
-    return step === 0 ? 0 : clean(Math.ceil(clean(n / step)) * step)
+    // Up means toward larger values, whatever the sign of the step.
+    const size = Math.abs(step)
+    return size === 0 ? 0 : clean(Math.ceil(clean(n / size)) * size)
   },
   FLOOR: (args) => {
     arity(args, 1, 2)
     const n = toNumber(args[0])
     const step = numberArg(args, 1, 1)
-    return step === 0 ? fail('#DIV/0!') : clean(Math.floor(clean(n / step)) * step)
+    const size = Math.abs(step)
+    return size === 0 ? fail('#DIV/0!') : clean(Math.floor(clean(n / size)) * size)
   },
   MOD: (args) => {
     arity(args, 2)

@@ -95,7 +95,10 @@ export function showValue(value: Value): string {
   return v
 }
 
-/** Order for comparisons: numbers before texts before booleans; texts ignore case. */
+/**
+ * Order for comparisons: numbers before texts before booleans; texts ignore case; numbers
+ * that differ only by rounding noise are equal.
+ */
 export function compareValues(a: Scalar, b: Scalar): number {
   if (a instanceof FormulaError) throw a
   if (b instanceof FormulaError) throw b
@@ -108,7 +111,11 @@ export function compareValues(a: Scalar, b: Scalar): number {
     const y = (b as string).toLowerCase()
     return x < y ? -1 : x > y ? 1 : 0
   }
-  return Number(a) - Number(b)
+  const x = Number(a)
+  const y = Number(b)
+  // Numbers a few units apart in the last binary digits are equal, so 0.1 + 0.2 = 0.3.
+  if (x === y || Math.abs(x - y) <= Math.max(Math.abs(x), Math.abs(y)) * 2 ** -48) return 0
+  return x - y
 }
 
 /**
