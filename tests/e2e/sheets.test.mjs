@@ -21,7 +21,8 @@ before(async () => {
     notes: {
       'linked.md': note('linked', 'Linked chart', `Intro\n\n${SALES}\n${chartHtml(' data-title="Sales" data-source="0"', SALES_DATA)}`),
       'other.md': note('other', 'Other page', 'Paste here'),
-      'tools.md': note('tools', 'Tools page', '| Item | Price |\n| --- | --- |\n| pear | 10 |\n| apple | 9 |\n| fig | $5 |\n|  |  |\n| kiwi | apple |\n'),
+      'tools.md': note('tools', 'Tools page', 'Prices\n\n| Item | Price |\n| --- | --- |\n| pear | 10 |\n| apple | 9 |\n| fig | $5 |\n|  |  |\n| kiwi | apple |\n'),
+      'pick.md': note('pick', 'Picking page', '| Item | Price |\n| --- | --- |\n| pear | 10 |\n| apple | 9 |\n| total |  |\n'),
     },
   })
 })
@@ -81,9 +82,9 @@ test('a typed formula shows its value, and its formula with coloured references 
 
 test('clicking cells while writing a formula fills in their references, a drag makes a range, and the function menu completes names', async () => {
   await withPage(browser, 'formula-picking', async (page) => {
-    await openNote(page, 'Tools page')
+    await openNote(page, 'Picking page')
     const rows = body(page).locator('table tr')
-    const target = rows.nth(5).locator('td').nth(1)
+    const target = rows.nth(3).locator('td').nth(1)
     await target.click()
     await page.keyboard.type('=su')
     const menu = page.getByTestId('function-menu')
@@ -139,7 +140,8 @@ test('a chart following a table updates when a cell changes, empties when the ta
     await page.keyboard.press('Backspace')
     await page.keyboard.type('8')
     await waitFor(async () => (await barHeights(page))[2] === 181.5, 3000, 'the chart to follow the cell')
-    // Delete the table from its bar.
+    // Delete the table from its bar (a moment later, so that undo takes back only that).
+    await page.waitForTimeout(700)
     await page.getByTestId('table-toolbar').getByText('Delete table').click()
     await chart.getByText('No data').waitFor()
     assert.equal(await chart.getByTestId('chart-linked').count(), 0)
@@ -149,7 +151,7 @@ test('a chart following a table updates when a cell changes, empties when the ta
     assert.equal((await barHeights(page)).length, 3)
     // Saved: the table as a pipe table with its formula, the chart as its HTML block.
     await page.keyboard.press('Control+s')
-    await page.getByTestId('save-status').getByText(/^Saved/).waitFor()
+    await waitFor(() => noteFile('linked').includes('| Q1 | 8 |'), 5000, 'the saved page')
     const file = noteFile('linked')
     assert.match(file, /\| Q1 \| 8 \|\n\| Q2 \| 7 \|\n\| Q3 \| =B2\+B3 \|/)
     assert.match(file, /<div data-chart="bar" data-title="Sales" data-source="0" data-values="\{&quot;labels&quot;:\[&quot;Q1&quot;,&quot;Q2&quot;,&quot;Q3&quot;\],&quot;series&quot;:\[\{&quot;name&quot;:&quot;Sales&quot;,&quot;values&quot;:\[8,7,15\]\}\]\}" class="chart-node-html">/)
@@ -186,7 +188,7 @@ test('a linked chart copied into another page arrives unlinked', async () => {
       await page.getByTestId('chart').waitFor()
       assert.equal(await page.getByTestId('chart-linked').count(), 0)
       await page.keyboard.press('Control+s')
-      await page.getByTestId('save-status').getByText(/^Saved/).waitFor()
+      await waitFor(() => noteFile('other').includes('data-chart'), 5000, 'the saved page')
       const file = noteFile('other')
       assert.match(file, /<div data-chart="bar" data-title="Sales" data-values=/)
       assert.doesNotMatch(file, /data-source/)

@@ -42,8 +42,10 @@ export default function DataTools({ editor }: { editor: Editor }) {
     setResult(await tool())
   }
 
+  // The chart comes with a paragraph below it for the caret, so writing (or a second chart)
+  // goes on after it.
   const insertChart = (kind: ChartKind) => {
-    editor.chain().focus().insertContent({ type: 'chart', attrs: { kind, data: sampleChartData() } }).run()
+    editor.chain().focus().insertContent([{ type: 'chart', attrs: { kind, data: sampleChartData() } }, { type: 'paragraph' }]).run()
   }
 
   // Buttons keep the editor's selection: the tools act where the caret is.

@@ -3,6 +3,8 @@
 
 import type { Editor } from '@tiptap/core'
 import { Fragment, type Node as PMNode } from '@tiptap/pm/model'
+import { TextSelection } from '@tiptap/pm/state'
+import { TableMap } from '@tiptap/pm/tables'
 import { aggregateRow, sortedRowOrder, toCsv, type Aggregate } from './tableTools'
 import { cellAround, hasHeaderRow, hasMergedCells, shownGrid, tableAround } from './tableDoc'
 
@@ -33,6 +35,11 @@ export function sortTable(editor: Editor, descending: boolean): ToolResult {
   const order = sortedRowOrder(shownGrid(table.node).slice(skip), cell.col, descending)
   const sorted = [...rows.slice(0, skip), ...order.map((i) => data[i])]
   const tr = state.tr.replaceWith(table.pos + 1, table.pos + table.node.nodeSize - 1, Fragment.fromArray(sorted))
+  // The caret stays with its row, in the same column.
+  const newTable = tr.doc.nodeAt(table.pos)!
+  const row = cell.row < skip ? cell.row : skip + order.indexOf(cell.row - skip)
+  const offset = TableMap.get(newTable).positionAt(row, cell.col, newTable)
+  tr.setSelection(TextSelection.near(tr.doc.resolve(table.pos + 1 + offset + 1)))
   editor.view.dispatch(tr.scrollIntoView())
   return { message: `Sorted ${descending ? 'Z→A' : 'A→Z'} by column ${cell.col + 1}.`, ok: true }
 }
