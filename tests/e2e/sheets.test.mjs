@@ -76,7 +76,10 @@ test('a typed formula shows its value, and its formula with coloured references 
     await sumCell.click()
     await sumCell.locator('.formula-ref').first().waitFor()
     assert.equal(await sumCell.locator('.formula-value').count(), 0)
-    await page.screenshot({ path: path.join(artifactsDir, 'sheets-formula-light.png') })
+    for (const theme of ['light', 'dark']) {
+      await page.evaluate((dark) => document.documentElement.classList.toggle('dark', dark), theme === 'dark')
+      await page.screenshot({ path: path.join(artifactsDir, `sheets-formula-${theme}.png`) })
+    }
   })
 })
 
