@@ -36,6 +36,8 @@ import {
 import { SaveRoutine } from './saving/saveRoutine'
 import { EditorServicesContext } from './services'
 import { SlashMenu } from './menus/SlashMenu'
+import { SheetsMenus } from '../sheets/loader'
+import { DataSidebar } from '../sheets/DataSidebar'
 import { TableToolbar } from './menus/TableToolbar'
 import { TitleArea } from './TitleArea'
 import { Toolbar } from './Toolbar'
@@ -102,6 +104,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const [unsaved, setUnsaved] = useState<{ action: LeaveAction; saving: boolean; saved: boolean } | null>(null)
   const [exportOpen, setExportOpen] = useState(false)
   const [find, setFind] = useState<{ replace: boolean; nonce: number } | null>(null)
+  const [dataOpen, setDataOpen] = useState(false)
   // Turning auto-save on or off in the settings shows here at once.
   usePref(PrefKey.autoSave)
   const autoSave = getAutoSave()
@@ -548,6 +551,16 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         )}
         <div className="flex min-h-0 flex-1">
           {/* The notebook page list and the sidebar tabs sit here. */}
+          {editable && (
+            <DataSidebar
+              editor={editor}
+              open={dataOpen}
+              onToggle={() => {
+                changeView({ sidebar: dataOpen ? '' : 'data' })
+                setDataOpen(!dataOpen)
+              }}
+            />
+          )}
           <div
             ref={scrollRef}
             data-zoom-scroll
@@ -593,6 +606,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         <WordCount editor={editor} />
         {editable && <SlashMenu editor={editor} keyRouter={keyRouter} reportError={reportError} />}
         {editable && <PageLinkMenu editor={editor} keyRouter={keyRouter} currentId={() => idRef.current} />}
+        {editable && <SheetsMenus editor={editor} keyRouter={keyRouter} />}
         {exports.card}
         {exportOpen && (
           <ExportDialog
