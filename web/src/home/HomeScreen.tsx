@@ -11,6 +11,7 @@ import { setHomeFolders, setHomeSubject, setHomeTag, setHomeView, usePref } from
 import type { HomeScreenProps } from '../shell/screens'
 import { parseSearchQuery } from '../shell/searchQuery'
 import { useIsDark } from '../shell/theme'
+import { GraphIcon, openGraphView } from '../graph/entry'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import { SettingsButton } from '../settings/SettingsButton'
 import type { NoteSummary } from '../shell/types'
@@ -252,6 +253,15 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
 
   const toggleNotebooksMode = useCallback(() => setHomeFolders(!notebooksMode), [notebooksMode])
 
+  const openGraph = useCallback(
+    () =>
+      openGraphView({
+        mode: 'global',
+        onOpen: (note) => (note.kind === 'folder' ? openNotebook(note.id) : openPage(note.id, note.folder || null)),
+      }),
+    [openNotebook, openPage],
+  )
+
   // ---- Opening and coming back ----
 
   const openCard = (note: NoteSummary) => {
@@ -339,8 +349,8 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
 
   // ---- Keys ----
 
-  const keyState = useRef({ contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode })
-  keyState.current = { contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode }
+  const keyState = useRef({ contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode, openGraph })
+  keyState.current = { contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode, openGraph }
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -356,6 +366,12 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
         else if (queryRef.current !== '') setQuery('')
         else return
         event.preventDefault()
+        return
+      }
+      if (hasCtrl(event) && !event.shiftKey && !event.altKey && event.key.toLowerCase() === 'g') {
+        if (modalOpen()) return
+        event.preventDefault()
+        s.openGraph()
         return
       }
       if (hasCtrl(event) && event.shiftKey && !event.altKey) {
@@ -565,6 +581,16 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
           {derived.view === 'notes' ? 'All' : derived.view === 'subjects' ? 'Subjects' : 'Tags'}
         </button>
         <div className="ml-auto flex items-center gap-3">
+          <button
+            type="button"
+            title={tooltip('Graph view — how your pages and notebooks link together', 'Ctrl+G')}
+            onClick={openGraph}
+            className="flex items-center gap-1.5 rounded-md border border-slate-300 px-2.5 py-1.5 text-sm text-slate-600 hover:bg-slate-100 dark:border-slate-600 dark:text-slate-300 dark:hover:bg-slate-800"
+            data-testid="graph-button"
+          >
+            <GraphIcon />
+            Graph view
+          </button>
           <SettingsButton
             withShortcut
             className="flex h-8 w-8 items-center justify-center rounded-md border border-slate-300 text-slate-600 hover:bg-slate-100 dark:border-slate-600 dark:text-slate-300 dark:hover:bg-slate-800"

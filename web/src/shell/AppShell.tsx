@@ -1,4 +1,5 @@
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react'
+import { GraphHost } from '../graph/entry'
 import { HomeScreen } from '../home/HomeScreen'
 import { importAsNewPage, type PdfImportMode } from '../import/entry'
 import { NotebookDialog, saveNotebook } from '../home/NotebookDialog'
@@ -146,6 +147,7 @@ export function AppShell() {
       <ImportNotices />
       <SettingsHost />
       <RecycleBinHost />
+      <GraphHost />
       <DialogHost />
     </>
   )
