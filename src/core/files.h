@@ -22,7 +22,8 @@ struct FileStamp {
 // is no regular file at path.
 std::optional<FileStamp> stamp_file(const std::filesystem::path& path);
 
-// Reads a whole file as bytes. Throws AppError::io.
+// Reads a whole file as bytes. Only regular files are read; anything else (a named pipe, a
+// device) is refused at once, never waited on. Throws AppError::io.
 std::string read_file(const std::filesystem::path& path);
 // The same into out, whose memory is reused, for reading many files in a row. When stamp is
 // given it receives the stamp of the file that was opened, taken before it was read.

@@ -1,9 +1,9 @@
 #include "notes/index.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
-#include <unordered_set>
 
 #include "core/app_error.h"
 #include "core/json_text.h"

@@ -3,8 +3,6 @@
 // the same steps over the same listing, so that they give the same rows and print the same
 // lines; the start-up scan merely takes unchanged files from what it noted of them before.
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <ctime>
 #include <iostream>
@@ -21,6 +19,7 @@
 #include "core/unicode.h"
 #include "notes/index.h"
 #include "notes/index_rows.h"
+#include "notes/note_file_rules.h"
 #include "notes/note_format.h"
 #include "notes/search_table.h"
 
@@ -47,35 +46,26 @@ std::int64_t now_ns() {
 // ---- The folder
 
 struct NoteFileEntry {
+    fs::path path;
     std::string name;   // the file name's bytes
-    fs::path path;      // notes folder / name
     std::string shown;  // the path as text, for the rows and the printed lines
-    bool known_regular; // the listing said so; otherwise the file is looked at
+    std::optional<std::string> name_problem;  // the line for a name that can't be a note's
 };
 
-// Every entry that may be a note file, in the order the file system lists them: a name whose
-// extension is exactly ".md" (so not ".md" alone) and a type that is a regular file or unknown.
+// The entries that may be note files (is_note_file_entry), in the order the file system
+// lists them.
 std::vector<NoteFileEntry> list_note_files(const fs::path& notes_dir) {
-    struct DirCloser {
-        void operator()(DIR* dir) const { ::closedir(dir); }
-    };
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(notes_dir.c_str()));
-    if (!dir) throw AppError::io(std::error_code(errno, std::system_category()));
+    std::error_code ec;
+    fs::directory_iterator it(notes_dir, ec);
+    if (ec) throw AppError::io(ec);
     std::vector<NoteFileEntry> entries;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0) throw AppError::io(std::error_code(errno, std::system_category()));
-            break;
-        }
-        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || fs::path(name).extension() != ".md") continue;
-        fs::path path = notes_dir / name;
-        std::string shown = path_to_text(path);
-        entries.push_back({std::string(name), std::move(path), std::move(shown), entry->d_type == DT_REG});
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) throw AppError::io(ec);
+        if (!is_note_file_entry(*it)) continue;
+        const fs::path& path = it->path();
+        entries.push_back({path, path.filename().native(), path_to_text(path), unreadable_name_line(path)});
     }
+    if (ec) throw AppError::io(ec);
     return entries;
 }
 
@@ -246,6 +236,7 @@ public:
 
         std::sort(lines_.begin(), lines_.end());
         for (const auto& [index, line] : lines_) err << line << '\n';
+        for (const auto& line : taken_lines_) err << line << '\n';
 
         set_state(db_, "format", kIndexFormat);
         set_state(db_, "folder", notes_dir_.native());
@@ -258,43 +249,52 @@ public:
 private:
     // On a reader thread: the file's outcome, from its record when it has not changed.
     FileOutcome look_at(const NoteFileEntry& entry) const {
-        if (!full_ || !entry.known_regular) {
+        if (entry.name_problem) {
+            FileOutcome out;
+            out.present = true;
+            out.unchanged = true;  // nothing to read or to record
+            out.line = *entry.name_problem;
+            return out;
+        }
+        if (!full_) {
             const auto stamp = stamp_file(entry.path);
             if (!stamp) return {};  // gone, or not a regular file after all
-            if (!full_) {
-                const auto found = records_.find(entry.name);
-                if (found != records_.end() && still_holds(found->second, *stamp)) {
-                    FileOutcome out;
-                    out.present = true;
-                    out.unchanged = true;
-                    out.stamp = stamp;
-                    out.note_id = found->second.note_id;
-                    out.line = found->second.problem;
-                    return out;
-                }
+            const auto found = records_.find(entry.name);
+            if (found != records_.end() && still_holds(found->second, *stamp)) {
+                FileOutcome out;
+                out.present = true;
+                out.unchanged = true;
+                out.note_id = found->second.note_id;
+                out.line = found->second.problem;
+                return out;
             }
         }
         return read_note_file_outcome(entry);
     }
 
-    // On the scan's thread, in listing order.
+    // On the scan's thread, in listing order. A note is written when it holds its id so far
+    // (holds_id_before): in a folder without copies, every note once.
     void take(NoteRowWriter& writer, std::size_t i, FileOutcome&& outcome) {
         if (!outcome.present) return;
         present_.insert(entries_[i].name);
         if (!outcome.unchanged) ++files_read_;
-        if (outcome.row) {
+        if (!outcome.note_id.empty()) {
+            const std::string& id = outcome.note_id;
+            const auto best = best_.find(id);
+            const bool first = best == best_.end();
+            const bool holds = first || holds_id_before(entries_[i].path, entries_[best->second].path, id);
             try {
                 // In a full rebuild the tables start empty: only an id met before has rows.
-                const bool clear_old = !full_ || !ids_written_.insert(outcome.note_id).second;
-                writer.write(*outcome.row, clear_old);
-                row_source_[outcome.note_id] = i;
+                if (outcome.row && holds) writer.write(*outcome.row, !full_ || !first);
+                if (outcome.row && holds) row_source_[id] = i;
+                if (holds) best_[id] = i;
+                holders_[id].push_back(i);
             } catch (const AppError& e) {
                 outcome.line = "Skipping " + entries_[i].shown + ": index error: " + e.text();
                 outcome.note_id.clear();
                 outcome.stamp.reset();
             }
         }
-        if (!outcome.note_id.empty()) holders_[outcome.note_id].push_back(i);
         if (!outcome.line.empty()) lines_.emplace_back(i, outcome.line);
         if (outcome.unchanged) return;
         if (outcome.stamp)
@@ -324,14 +324,17 @@ private:
         insert.run();
     }
 
-    // Gives each id the row of the file that holds it and removes the rows of ids no file
-    // holds any more. Every file holding an id counts; the one listed last gives the row.
+    // Gives each id the row of the file that holds it, names the files left out because
+    // another holds their id, and removes the rows of ids no file holds any more. Returns the
+    // number of notes indexed: one per id.
     std::size_t settle_ids(NoteRowWriter& writer) {
-        std::size_t indexed = 0;
-        for (const auto& [id, files] : holders_) {
-            indexed += files.size();
-            const NoteFileEntry& holder = entries_[files.back()];
+        std::vector<std::pair<fs::path, std::string>> left_out;  // file, id
+        for (const auto& [id, best] : best_) {
+            const NoteFileEntry& holder = entries_[best];
+            for (const std::size_t file : holders_.at(id))
+                if (file != best) left_out.emplace_back(entries_[file].path, id);
             if (row_path(id) == holder.shown) continue;
+            // Its row came from an earlier copy or from before the scan: read it again.
             FileOutcome again = read_note_file_outcome(holder);
             ++files_read_;
             if (again.row && again.note_id == id)
@@ -340,8 +343,11 @@ private:
                 writer.remove(id);
         }
         for (const auto& [id, path] : rows_before_)
-            if (!holders_.contains(id)) writer.remove(id);
-        return indexed;
+            if (!best_.contains(id)) writer.remove(id);
+        std::sort(left_out.begin(), left_out.end());
+        for (const auto& [file, id] : left_out)
+            taken_lines_.push_back(id_taken_line(file, entries_[best_.at(id)].path));
+        return best_.size();
     }
 
     // The file the id's row was last written from: in this scan, or before it.
@@ -366,10 +372,11 @@ private:
     std::unordered_map<std::string, FileRecord> records_;
     std::unordered_map<std::string, std::string> rows_before_;  // id -> path, before the scan
     std::unordered_set<std::string> present_;                   // names of the files looked at
-    std::unordered_set<std::string> ids_written_;
     std::unordered_map<std::string, std::size_t> row_source_;             // id -> entry written in this scan
-    std::unordered_map<std::string, std::vector<std::size_t>> holders_;  // id -> entries holding it
+    std::unordered_map<std::string, std::size_t> best_;                   // id -> entry holding it so far
+    std::unordered_map<std::string, std::vector<std::size_t>> holders_;  // id -> every entry with it
     std::vector<std::pair<std::size_t, std::string>> lines_;              // entry -> its line
+    std::vector<std::string> taken_lines_;                                // files whose id another holds
     std::size_t files_read_ = 0;
 };
 

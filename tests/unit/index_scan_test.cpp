@@ -215,8 +215,9 @@ private:
     }
     void odd_entry() {
         std::error_code ignored;
-        switch (pick(4)) {
+        switch (pick(5)) {
             case 0: fs::create_directory(dir() / "folder.md", ignored); break;
+            case 4: put(dir() / "caf\xE9.md", render_note(header("latin1"), "")); break;
             case 1:
                 if (const auto file = any_file()) fs::create_symlink(*file, dir() / ("link-" + std::to_string(pick(3)) + ".md"), ignored);
                 break;

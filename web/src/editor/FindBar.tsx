@@ -3,7 +3,7 @@
 import type { Editor } from '@tiptap/core'
 import { TextSelection } from '@tiptap/pm/state'
 import { useEffect, useRef, useState } from 'react'
-import { findKey, type FindMeta, type FindState } from './findPlugin'
+import { findKey, type FindMeta, type FindState } from './plugins/findPlugin'
 
 export interface FindBarProps {
   editor: Editor

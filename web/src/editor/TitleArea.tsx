@@ -2,7 +2,7 @@
 // document is first focused.
 
 import { useRef, useState, type KeyboardEvent } from 'react'
-import { cleanTitleInput } from './pageState'
+import { cleanTitleInput } from './saving/pageState'
 
 export interface TitleAreaProps {
   title: string

@@ -1,7 +1,7 @@
 // Launch at login, startup window size, saving, defaults for new pages and editor helpers.
 
 import { useCallback, useEffect, useRef, useState } from 'react'
-import { Picker } from '../editor/Picker'
+import { Picker } from '../editor/menus/Picker'
 import { backend } from '../shell/backend'
 import { FONT_CATALOGUE, LANGUAGE_CATALOGUE, fontStack, languageLabel } from '../shell/catalogues'
 import { DEFAULT_FAVORITE_LANGUAGES, PrefKey, readBool, readList, readStartupWindow, type StartupWindow } from '../shell/prefs'

@@ -4,8 +4,8 @@
 import { NodeViewWrapper, type NodeViewProps } from '@tiptap/react'
 import { useRef, useState, type PointerEvent as ReactPointerEvent } from 'react'
 import { backend } from '../../shell/backend'
-import { assetSrc, fileName, useAssetsDir } from '../assets'
-import { clampWidth, regionFrom, scaledOffset, snapAngle, toNatural, type Region } from '../imageMath'
+import { assetSrc, fileName, useAssetsDir } from '../saving/assets'
+import { clampWidth, regionFrom, scaledOffset, snapAngle, toNatural, type Region } from './imageMath'
 import { pageZoom, useEditorServices } from '../services'
 import { canvasPng, drawPart, loadImage } from './canvasImage'
 

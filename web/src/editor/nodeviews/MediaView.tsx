@@ -2,7 +2,7 @@
 
 import { NodeViewWrapper, type NodeViewProps } from '@tiptap/react'
 import { useState } from 'react'
-import { assetSrc, fileName, useAssetsDir } from '../assets'
+import { assetSrc, fileName, useAssetsDir } from '../saving/assets'
 
 const FORMATS = ' — the built-in player supports MP4 (H.264), WebM, and Ogg. Convert it to one of those, or the file may have been moved.'
 

@@ -1,0 +1,127 @@
+// The block menu: "/" at the start of a line, filtered by what follows.
+
+import type { Editor } from '@tiptap/core'
+import { useEffect, useState } from 'react'
+import { promptDialog } from '../../shell/dialogs'
+import { getSlashMenu } from '../../shell/preferences'
+import { blankDiagram, erDiagram } from './diagramTemplates'
+import type { KeyRouter } from '../plugins/editorExtensions'
+import { pickPictures } from '../saving/pictures'
+import { MenuFrame, routeMenuKey } from './MenuFrame'
+import { filterSlashItems, type SlashItemId } from './slashItems'
+import { slashTrigger } from './triggers'
+import { useTrigger } from './useTrigger'
+
+/** Runs a block menu item on the current selection (the "/" and the query are already gone). */
+export async function runSlashItem(editor: Editor, id: SlashItemId, reportError: (e: unknown) => void): Promise<void> {
+  const chain = editor.chain().focus()
+  switch (id) {
+    case 'h1':
+    case 'h2':
+    case 'h3':
+      chain.setHeading({ level: Number(id[1]) as 1 | 2 | 3 }).run()
+      return
+    case 'bullet':
+      chain.toggleBulletList().run()
+      return
+    case 'numbered':
+      chain.toggleOrderedList().run()
+      return
+    case 'task':
+      chain.toggleTaskList().run()
+      return
+    case 'quote':
+      chain.toggleBlockquote().run()
+      return
+    case 'code':
+      chain.toggleCodeBlock().run()
+      return
+    case 'table':
+      chain.insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run()
+      return
+    case 'spreadsheet':
+      chain.insertTable({ rows: 6, cols: 4, withHeaderRow: true }).run()
+      return
+    case 'diagram':
+      chain.insertContent({ type: 'diagram', attrs: { data: blankDiagram() } }).run()
+      return
+    case 'erd':
+      chain.insertContent({ type: 'diagram', attrs: { data: erDiagram() } }).run()
+      return
+    case 'pagelink':
+      chain.insertContent('[[').run()
+      return
+    case 'divider':
+      chain.setHorizontalRule().run()
+      return
+    case 'variable': {
+      const answer = await promptDialog({
+        title: 'Insert variable',
+        message: 'A dynamic variable token to fill in later (e.g. before a PDF export).',
+        label: 'Variable name',
+        placeholder: 'e.g. name, date, address',
+        initial: 'variable',
+        confirmLabel: 'Insert',
+      })
+      const name = (answer ?? '').trim().replace(/^\[+/, '').replace(/\]+$/, '')
+      if (name) editor.chain().focus().insertContent({ type: 'variable', attrs: { name } }).run()
+      else editor.commands.focus()
+      return
+    }
+    case 'image':
+      await pickPictures(editor, reportError)
+      return
+  }
+}
+
+export function SlashMenu({ editor, keyRouter, reportError }: { editor: Editor; keyRouter: KeyRouter; reportError: (e: unknown) => void }) {
+  const { trigger, dismiss } = useTrigger(editor, slashTrigger, getSlashMenu())
+  const [index, setIndex] = useState(0)
+  const items = trigger ? filterSlashItems(trigger.query) : []
+  const query = trigger?.query
+
+  useEffect(() => setIndex(0), [query])
+
+  const run = (id: SlashItemId) => {
+    if (!trigger) return
+    editor.chain().deleteRange({ from: trigger.from, to: trigger.to }).run()
+    void runSlashItem(editor, id, reportError)
+  }
+
+  useEffect(() => {
+    if (!trigger) return
+    keyRouter.current = (event) =>
+      routeMenuKey(event, { count: items.length, index, setIndex, choose: (i) => run(items[i].id), dismiss })
+    return () => {
+      keyRouter.current = null
+    }
+  })
+
+  if (!trigger) return null
+  return (
+    <MenuFrame editor={editor} at={trigger.from} width={260} testId="slash-menu">
+      {items.length === 0 ? (
+        <div className="px-3 py-2 text-slate-500 dark:text-slate-400">No matching blocks</div>
+      ) : (
+        items.map((item, i) => (
+          <button
+            key={item.id}
+            type="button"
+            data-testid={`slash-${item.id}`}
+            onMouseEnter={() => setIndex(i)}
+            onClick={() => run(item.id)}
+            className={`flex w-full items-center gap-3 px-3 py-1.5 text-left ${i === index ? 'bg-accent-50 dark:bg-slate-700' : ''}`}
+          >
+            <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded border border-slate-200 text-xs font-semibold text-slate-600 dark:border-slate-600 dark:text-slate-300">
+              {item.glyph}
+            </span>
+            <span className="min-w-0">
+              <span className="block font-medium">{item.title}</span>
+              <span className="block truncate text-xs text-slate-500 dark:text-slate-400">{item.hint}</span>
+            </span>
+          </button>
+        ))
+      )}
+    </MenuFrame>
+  )
+}

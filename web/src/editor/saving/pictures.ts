@@ -1,0 +1,28 @@
+// Choosing picture files and storing them into the page.
+
+import type { Editor } from '@tiptap/core'
+import { backend } from '../../shell/backend'
+import { extensionFor } from './assets'
+
+function chooseFiles(accept: string): Promise<File[]> {
+  return new Promise((resolve) => {
+    const input = document.createElement('input')
+    input.type = 'file'
+    input.accept = accept
+    input.multiple = true
+    input.onchange = () => resolve(Array.from(input.files ?? []))
+    input.click()
+  })
+}
+
+export async function pickPictures(editor: Editor, reportError: (e: unknown) => void): Promise<void> {
+  const files = await chooseFiles('image/*')
+  for (const file of files) {
+    try {
+      const path = await backend.saveAsset(new Uint8Array(await file.arrayBuffer()), extensionFor(file))
+      editor.chain().focus().insertContent({ type: 'image', attrs: { src: path, alt: '' } }).run()
+    } catch (error) {
+      reportError(error)
+    }
+  }
+}
