@@ -55,6 +55,12 @@ std::optional<FileStamp> stamp_file(const std::filesystem::path& path) {
     return stamp_of(info);
 }
 
+std::optional<FileStamp> stamp_file_at(int dir_fd, const char* name) {
+    struct stat info {};
+    if (::fstatat(dir_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return stamp_of(info);
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::string out;
     read_file_into(path, out);

@@ -21,6 +21,8 @@ struct FileStamp {
 // The stamp of a regular file itself (a symbolic link is not followed), or nothing when there
 // is no regular file at path.
 std::optional<FileStamp> stamp_file(const std::filesystem::path& path);
+// The same for the entry named name in the open folder dir_fd.
+std::optional<FileStamp> stamp_file_at(int dir_fd, const char* name);
 
 // Reads a whole file as bytes. Only regular files are read; anything else (a named pipe, a
 // device) is refused at once, never waited on. Throws AppError::io.

@@ -18,8 +18,8 @@ struct NoteRow {
     std::string title_lower;
     std::string subject_lower;
     std::string tags_json;
-    std::string created_at;  // normalised
-    std::string updated_at;  // normalised
+    std::string created_at;                                 // normalised
+    std::string updated_at;                                 // normalised
     std::vector<std::pair<std::string, std::string>> tags;  // non-blank tags trimmed, and lower-cased
     std::string search_tags;                                // the lower-cased tags joined for the search table
     std::vector<std::string> links;                         // "duzarer://" targets, own id included

@@ -3,6 +3,8 @@
 // the same steps over the same listing, so that they give the same rows and print the same
 // lines; the start-up scan merely takes unchanged files from what it noted of them before.
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <ctime>
 #include <iostream>
@@ -10,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/app_error.h"
@@ -35,7 +36,8 @@ constexpr std::string_view kIndexFormat = "2";
 constexpr std::int64_t kSettleNs = 2'000'000'000;
 // Files are read on several threads: with a cold cache the disk serves many reads at once.
 constexpr std::size_t kReaderThreads = 8;
-constexpr std::size_t kBatchSize = 256;
+constexpr std::size_t kReadAhead = 1024;  // files read ahead of the one being written
+constexpr std::size_t kChunk = 32;        // files a thread takes at a time
 
 std::int64_t now_ns() {
     timespec now{};
@@ -45,65 +47,100 @@ std::int64_t now_ns() {
 
 // ---- The folder
 
+// An open folder, for looking at its entries by name.
+class OpenFolder {
+public:
+    explicit OpenFolder(const fs::path& path) : dir_(::opendir(path.c_str())) {
+        if (!dir_) throw AppError::io(std::error_code(errno, std::system_category()));
+    }
+    ~OpenFolder() { ::closedir(dir_); }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    DIR* dir() const { return dir_; }
+    int fd() const { return ::dirfd(dir_); }
+
+private:
+    DIR* dir_;
+};
+
 struct NoteFileEntry {
-    fs::path path;
-    std::string name;   // the file name's bytes
-    std::string shown;  // the path as text, for the rows and the printed lines
+    std::string name;                         // the file name's bytes
     std::optional<std::string> name_problem;  // the line for a name that can't be a note's
 };
 
-// The entries that may be note files (is_note_file_entry), in the order the file system
-// lists them.
-std::vector<NoteFileEntry> list_note_files(const fs::path& notes_dir) {
-    std::error_code ec;
-    fs::directory_iterator it(notes_dir, ec);
-    if (ec) throw AppError::io(ec);
+// The entries that may be note files, in the order the file system lists them: regular
+// files themselves (links are not followed) with the note extension (is_note_file_entry).
+std::vector<NoteFileEntry> list_note_files(const OpenFolder& folder, const fs::path& notes_dir) {
     std::vector<NoteFileEntry> entries;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) throw AppError::io(ec);
-        if (!is_note_file_entry(*it)) continue;
-        const fs::path& path = it->path();
-        entries.push_back({path, path.filename().native(), path_to_text(path), unreadable_name_line(path)});
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder.dir());
+        if (!entry) {
+            if (errno != 0) throw AppError::io(std::error_code(errno, std::system_category()));
+            return entries;
+        }
+        const std::string_view name = entry->d_name;
+        if (!has_note_extension(name)) continue;
+        // The listing tells the type on most file systems; where it doesn't, the entry is looked at.
+        if (entry->d_type == DT_UNKNOWN ? !stamp_file_at(folder.fd(), entry->d_name) : entry->d_type != DT_REG)
+            continue;
+        NoteFileEntry& added = entries.emplace_back();
+        added.name = name;
+        if (!is_valid_utf8(name)) added.name_problem = unreadable_name_line(notes_dir / name);
     }
-    if (ec) throw AppError::io(ec);
-    return entries;
 }
+
+// Hash tables keyed by text that are looked up with views, without making a string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 // ---- What the last scan noted
 
 struct FileRecord {
+    std::string name;
     FileStamp stamp;
     std::int64_t checked_ns = 0;
-    std::string note_id;  // the id the file holds, or empty
-    std::string problem;  // the line printed when it was left out, or empty
+    std::string note_id;        // the id the file holds, or empty
+    std::string problem;        // the line printed when it was left out, or empty
+    mutable bool seen = false;  // set by the scan's thread only
 };
 
-std::unordered_map<std::string, FileRecord> load_records(Database& db) {
-    std::unordered_map<std::string, FileRecord> records;
-    Statement select(db,
-                     "SELECT name, size, modified_ns, changed_ns, inode, checked_ns, note_id, problem FROM note_files");
-    while (select.step()) {
-        FileRecord record;
-        record.stamp = {select.integer(1), select.integer(2), select.integer(3),
-                        static_cast<std::uint64_t>(select.integer(4))};
-        record.checked_ns = select.integer(5);
-        record.note_id = select.text(6);
-        record.problem = select.text(7);
-        records.emplace(select.text(0), std::move(record));
+// The records in name order, with a hash table on top.
+class FileRecords {
+public:
+    void load(Database& db) {
+        Statement select(
+            db, "SELECT name, size, modified_ns, changed_ns, inode, checked_ns, note_id, problem FROM note_files");
+        while (select.step()) {
+            FileRecord& record = records_.emplace_back();
+            record.name = select.text(0);
+            record.stamp = {select.integer(1), select.integer(2), select.integer(3),
+                            static_cast<std::uint64_t>(select.integer(4))};
+            record.checked_ns = select.integer(5);
+            record.note_id = select.text(6);
+            record.problem = select.text(7);
+        }
+        by_name_.reserve(records_.size());
+        for (const auto& record : records_) by_name_.emplace(record.name, &record);
     }
-    return records;
-}
+    const FileRecord* find(std::string_view name) const {
+        const auto found = by_name_.find(name);
+        return found == by_name_.end() ? nullptr : found->second;
+    }
+    const std::vector<FileRecord>& all() const { return records_; }
+
+private:
+    std::vector<FileRecord> records_;
+    std::unordered_map<std::string_view, const FileRecord*> by_name_;  // views into records_
+};
 
 // The record still tells what the file holds: same stamp, and the stamp was settled when taken.
 bool still_holds(const FileRecord& record, const FileStamp& stamp) {
     return record.stamp == stamp && record.stamp.changed_ns + kSettleNs <= record.checked_ns;
-}
-
-std::unordered_map<std::string, std::string> load_row_paths(Database& db) {
-    std::unordered_map<std::string, std::string> paths;
-    Statement select(db, "SELECT id, path FROM notes");
-    while (select.step()) paths.emplace(select.text(0), select.text(1));
-    return paths;
 }
 
 std::map<std::string, std::string, std::less<>> load_state(Database& db) {
@@ -120,45 +157,48 @@ void set_state(Database& db, std::string_view key, std::string_view value) {
 // ---- One file
 
 struct FileOutcome {
-    bool present = false;             // a regular file when the scan looked
-    bool unchanged = false;           // taken from its record, not read
-    std::optional<FileStamp> stamp;   // what to record; none when it must be read again next time
-    std::string note_id;              // the id it holds, when it is a note
-    std::string line;                 // the line for a file left out
-    std::optional<NoteRow> row;       // the note read now
+    bool present = false;                // a regular file when the scan looked
+    const FileRecord* record = nullptr;  // unchanged since the last scan: what it noted
+    std::optional<FileStamp> stamp;      // a file read now: what to record; none when it must be read again
+    std::string note_id;                 // a file read now: the id it holds, when it is a note
+    std::string line;                    // a file read now: the line when it is left out
+    std::optional<NoteRow> row;          // a note read now
+
+    const std::string& id() const { return record ? record->note_id : note_id; }
+    const std::string& left_out_line() const { return record ? record->problem : line; }
 };
 
 // Reads and parses a note file, with the rebuild's rules for what is left out and how.
-FileOutcome read_note_file_outcome(const NoteFileEntry& entry) {
+FileOutcome read_note_file_outcome(const fs::path& path, const std::string& shown) {
     thread_local std::string buffer;
     FileOutcome out;
     out.present = true;
     FileStamp stamp;
     try {
-        read_file_into(entry.path, buffer, &stamp);
+        read_file_into(path, buffer, &stamp);
     } catch (const AppError& e) {
         // Not recorded: a file that can't be read now may be readable at the next start.
-        out.line = "Cannot read " + entry.shown + ": " + e.text();
+        out.line = "Cannot read " + shown + ": " + e.text();
         return out;
     }
     out.stamp = stamp;
     if (!is_valid_utf8(buffer)) {
-        out.line = "Cannot read " + entry.shown + ": " + AppError::io("stream did not contain valid UTF-8").text();
+        out.line = "Cannot read " + shown + ": " + AppError::io("stream did not contain valid UTF-8").text();
         return out;
     }
     Note note;
     try {
-        note = parse_note(buffer, entry.path);
+        note = parse_note(buffer, path);
     } catch (const AppError& e) {
-        out.line = "Skipping " + entry.shown + ": " + e.text();
+        out.line = "Skipping " + shown + ": " + e.text();
         return out;
     }
     if (is_blank(note.meta.id)) {
-        out.line = "Skipping " + entry.shown + ": note has no id.";
+        out.line = "Skipping " + shown + ": note has no id.";
         return out;
     }
     out.note_id = note.meta.id;
-    out.row = make_note_row(std::move(note.meta), entry.shown, note.body);
+    out.row = make_note_row(std::move(note.meta), shown, note.body);
     return out;
 }
 
@@ -200,22 +240,21 @@ private:
 
 class FolderScan {
 public:
-    FolderScan(Database& db, const fs::path& notes_dir, bool full) : db_(db), notes_dir_(notes_dir), full_(full) {}
+    FolderScan(Database& db, const fs::path& notes_dir, bool full)
+        : db_(db), notes_dir_(notes_dir), shown_prefix_(shown_prefix(notes_dir)), full_(full) {}
 
     IndexScanReport run(std::ostream& err) {
         std::error_code ec;
         fs::create_directories(notes_dir_, ec);
         if (ec) throw AppError::io(ec);
 
-        entries_ = list_note_files(notes_dir_);
-        if (!full_) {
-            records_ = load_records(db_);
-            rows_before_ = load_row_paths(db_);
-        }
-        // Marked before anything changes, and committed on its own: a start that is cut short
-        // leaves the mark, and the next start then rebuilds in full.
-        set_state(db_, "scan", "running");
+        const OpenFolder folder(notes_dir_);
+        entries_ = list_note_files(folder, notes_dir_);
+        if (!full_) records_.load(db_);
+        best_.reserve(entries_.size());
 
+        // One transaction: a start cut short leaves the index as the previous one left it,
+        // which the next start compares against as usual.
         std::optional<ForeignKeysOff> unchecked;
         if (full_) unchecked.emplace(db_);
         Transaction transaction(db_);
@@ -228,79 +267,116 @@ public:
         checked_ns_ = now_ns();
         NoteRowWriter writer(db_);
         produce_in_parallel_consume_in_order<FileOutcome>(
-            entries_.size(), kReaderThreads, kBatchSize, [&](std::size_t i) { return look_at(entries_[i]); },
+            entries_.size(), kReaderThreads, kReadAhead, kChunk, [&](std::size_t i) { return look_at(folder, i); },
             [&](std::size_t i, FileOutcome&& outcome) { take(writer, i, std::move(outcome)); });
-        const std::size_t indexed = settle_ids(writer);
+        if (!full_) settle_rows(writer);
         forget_missing_files();
         if (full_) create_secondary_indexes(db_);
 
         std::sort(lines_.begin(), lines_.end());
         for (const auto& [index, line] : lines_) err << line << '\n';
-        for (const auto& line : taken_lines_) err << line << '\n';
+        std::sort(left_out_.begin(), left_out_.end());
+        for (const auto& [name, id] : left_out_)
+            err << id_taken_line(notes_dir_ / name, notes_dir_ / entries_[best_.at(id).entry].name) << '\n';
 
-        set_state(db_, "format", kIndexFormat);
-        set_state(db_, "folder", notes_dir_.native());
-        set_state(db_, "checked_ns", std::to_string(checked_ns_));
-        set_state(db_, "scan", "done");
+        if (full_ || changed_) {
+            set_state(db_, "format", kIndexFormat);
+            set_state(db_, "folder", notes_dir_.native());
+            set_state(db_, "checked_ns", std::to_string(checked_ns_));
+        }
         transaction.commit();
-        return {indexed, full_, files_read_};
+        return {best_.size(), full_, files_read_};
     }
 
 private:
+    struct Holder {
+        std::size_t entry;         // the file that holds the id
+        bool row_written = false;  // its row was written in this scan
+        bool has_row = false;      // settle_rows found a row for the id
+    };
+
+    fs::path path_of(std::size_t i) const { return notes_dir_ / entries_[i].name; }
+    // The path as the rows and the printed lines show it, path_to_text(path_of(i)): names
+    // that are not UTF-8 never get here (name_problem), and the separator ends any invalid
+    // sequence in the folder's own path.
+    static std::string shown_prefix(const fs::path& folder) {
+        std::string text = path_to_text(folder / "x");
+        text.pop_back();
+        return text;
+    }
+    std::string shown(std::size_t i) const { return shown_prefix_ + entries_[i].name; }
+    bool is_shown_path(std::string_view path, std::size_t i) const {
+        const std::string& name = entries_[i].name;
+        return path.size() == shown_prefix_.size() + name.size() && path.starts_with(shown_prefix_) &&
+               path.ends_with(name);
+    }
+
     // On a reader thread: the file's outcome, from its record when it has not changed.
-    FileOutcome look_at(const NoteFileEntry& entry) const {
+    FileOutcome look_at(const OpenFolder& folder, std::size_t i) const {
+        const NoteFileEntry& entry = entries_[i];
         if (entry.name_problem) {
             FileOutcome out;
             out.present = true;
-            out.unchanged = true;  // nothing to read or to record
             out.line = *entry.name_problem;
             return out;
         }
         if (!full_) {
-            const auto stamp = stamp_file(entry.path);
+            const auto stamp = stamp_file_at(folder.fd(), entry.name.c_str());
             if (!stamp) return {};  // gone, or not a regular file after all
-            const auto found = records_.find(entry.name);
-            if (found != records_.end() && still_holds(found->second, *stamp)) {
+            const FileRecord* record = records_.find(entry.name);
+            if (record && still_holds(*record, *stamp)) {
                 FileOutcome out;
                 out.present = true;
-                out.unchanged = true;
-                out.note_id = found->second.note_id;
-                out.line = found->second.problem;
+                out.record = record;
                 return out;
             }
         }
-        return read_note_file_outcome(entry);
+        return read_note_file_outcome(path_of(i), shown(i));
     }
 
-    // On the scan's thread, in listing order. A note is written when it holds its id so far
-    // (holds_id_before): in a folder without copies, every note once.
+    // On the scan's thread, in listing order. A note's row is written when it holds its id
+    // so far (holds_id_before): in a folder without copies, every note read once.
     void take(NoteRowWriter& writer, std::size_t i, FileOutcome&& outcome) {
         if (!outcome.present) return;
-        present_.insert(entries_[i].name);
-        if (!outcome.unchanged) ++files_read_;
-        if (!outcome.note_id.empty()) {
-            const std::string& id = outcome.note_id;
-            const auto best = best_.find(id);
-            const bool first = best == best_.end();
-            const bool holds = first || holds_id_before(entries_[i].path, entries_[best->second].path, id);
+        if (outcome.record) {
+            outcome.record->seen = true;
+        } else if (!entries_[i].name_problem) {
+            ++files_read_;
+            changed_ = true;
+        }
+        if (!outcome.id().empty()) hold(writer, i, outcome);
+        if (!outcome.left_out_line().empty()) lines_.emplace_back(i, outcome.left_out_line());
+        if (outcome.record || entries_[i].name_problem) return;
+        const std::string& name = entries_[i].name;
+        if (const FileRecord* old = records_.find(name)) old->seen = true;
+        if (outcome.stamp)
+            record(name, *outcome.stamp, outcome.note_id, outcome.line);
+        else if (!full_)
+            db_.cached("DELETE FROM note_files WHERE name = ?1").bind_static_blob(1, name).run();
+    }
+
+    void hold(NoteRowWriter& writer, std::size_t i, FileOutcome& outcome) {
+        const std::string& id = outcome.id();
+        const auto [best, first] = best_.try_emplace(id, Holder{i});
+        const bool holds = first || holds_id_before(path_of(i), path_of(best->second.entry), id);
+        if (holds && outcome.row) {
             try {
                 // In a full rebuild the tables start empty: only an id met before has rows.
-                if (outcome.row && holds) writer.write(*outcome.row, !full_ || !first);
-                if (outcome.row && holds) row_source_[id] = i;
-                if (holds) best_[id] = i;
-                holders_[id].push_back(i);
+                writer.write(*outcome.row, !full_ || !first);
             } catch (const AppError& e) {
-                outcome.line = "Skipping " + entries_[i].shown + ": index error: " + e.text();
+                if (first) best_.erase(best);
+                outcome.line = "Skipping " + shown(i) + ": index error: " + e.text();
                 outcome.note_id.clear();
                 outcome.stamp.reset();
+                return;
             }
         }
-        if (!outcome.line.empty()) lines_.emplace_back(i, outcome.line);
-        if (outcome.unchanged) return;
-        if (outcome.stamp)
-            record(entries_[i].name, *outcome.stamp, outcome.note_id, outcome.line);
-        else if (!full_)
-            db_.cached("DELETE FROM note_files WHERE name = ?1").bind_static_blob(1, entries_[i].name).run();
+        if (!holds) {
+            left_out_.emplace_back(entries_[i].name, id);
+            return;
+        }
+        if (!first) left_out_.emplace_back(entries_[best->second.entry].name, id);
+        best->second = {i, outcome.row.has_value(), false};
     }
 
     void record(const std::string& name, const FileStamp& stamp, const std::string& note_id, const std::string& line) {
@@ -324,60 +400,62 @@ private:
         insert.run();
     }
 
-    // Gives each id the row of the file that holds it, names the files left out because
-    // another holds their id, and removes the rows of ids no file holds any more. Returns the
-    // number of notes indexed: one per id.
-    std::size_t settle_ids(NoteRowWriter& writer) {
-        std::vector<std::pair<fs::path, std::string>> left_out;  // file, id
-        for (const auto& [id, best] : best_) {
-            const NoteFileEntry& holder = entries_[best];
-            for (const std::size_t file : holders_.at(id))
-                if (file != best) left_out.emplace_back(entries_[file].path, id);
-            if (row_path(id) == holder.shown) continue;
-            // Its row came from an earlier copy or from before the scan: read it again.
-            FileOutcome again = read_note_file_outcome(holder);
+    // After a scan that took unchanged files from their records: every id's row must come
+    // from the file that holds it now, and ids that no file holds lose their rows. A row
+    // whose file is unchanged and still holds its id is left as it is.
+    void settle_rows(NoteRowWriter& writer) {
+        std::vector<std::string> gone;
+        std::vector<const std::pair<const std::string, Holder>*> to_read;
+        {
+            Statement rows(db_, "SELECT id, path FROM notes");
+            while (rows.step()) {
+                const std::string_view id = rows.view(0);
+                const auto holder = best_.find(id);
+                if (holder == best_.end()) {
+                    gone.emplace_back(id);
+                    continue;
+                }
+                holder->second.has_row = true;
+                if (!holder->second.row_written && !is_shown_path(rows.view(1), holder->second.entry))
+                    to_read.push_back(&*holder);
+            }
+        }
+        for (const auto& holder : best_)
+            if (!holder.second.row_written && !holder.second.has_row) to_read.push_back(&holder);
+        for (const std::string& id : gone) writer.remove(id);
+        for (const auto* holder : to_read) {
+            // Its row came from another file, or it has none: read the file again.
+            const std::size_t i = holder->second.entry;
+            const FileOutcome again = read_note_file_outcome(path_of(i), shown(i));
             ++files_read_;
-            if (again.row && again.note_id == id)
+            if (again.row && again.note_id == holder->first)
                 writer.write(*again.row, true);
             else
-                writer.remove(id);
+                writer.remove(holder->first);  // changed meanwhile; the next start sees it
         }
-        for (const auto& [id, path] : rows_before_)
-            if (!best_.contains(id)) writer.remove(id);
-        std::sort(left_out.begin(), left_out.end());
-        for (const auto& [file, id] : left_out)
-            taken_lines_.push_back(id_taken_line(file, entries_[best_.at(id)].path));
-        return best_.size();
-    }
-
-    // The file the id's row was last written from: in this scan, or before it.
-    std::string_view row_path(const std::string& id) const {
-        if (const auto written = row_source_.find(id); written != row_source_.end())
-            return entries_[written->second].shown;
-        if (const auto before = rows_before_.find(id); before != rows_before_.end()) return before->second;
-        return {};
+        changed_ = changed_ || !gone.empty() || !to_read.empty();
     }
 
     void forget_missing_files() {
-        for (const auto& [name, record] : records_)
-            if (!present_.contains(name))
-                db_.cached("DELETE FROM note_files WHERE name = ?1").bind_static_blob(1, name).run();
+        for (const auto& record : records_.all()) {
+            if (record.seen) continue;
+            db_.cached("DELETE FROM note_files WHERE name = ?1").bind_static_blob(1, record.name).run();
+            changed_ = true;
+        }
     }
 
     Database& db_;
     const fs::path& notes_dir_;
+    const std::string shown_prefix_;
     const bool full_;
     std::int64_t checked_ns_ = 0;
     std::vector<NoteFileEntry> entries_;
-    std::unordered_map<std::string, FileRecord> records_;
-    std::unordered_map<std::string, std::string> rows_before_;  // id -> path, before the scan
-    std::unordered_set<std::string> present_;                   // names of the files looked at
-    std::unordered_map<std::string, std::size_t> row_source_;             // id -> entry written in this scan
-    std::unordered_map<std::string, std::size_t> best_;                   // id -> entry holding it so far
-    std::unordered_map<std::string, std::vector<std::size_t>> holders_;  // id -> every entry with it
-    std::vector<std::pair<std::size_t, std::string>> lines_;              // entry -> its line
-    std::vector<std::string> taken_lines_;                                // files whose id another holds
+    FileRecords records_;
+    TextMap<Holder> best_;                                       // id -> the file holding it so far
+    std::vector<std::pair<std::size_t, std::string>> lines_;     // entry -> its line
+    std::vector<std::pair<std::string, std::string>> left_out_;  // file name, id another file holds
     std::size_t files_read_ = 0;
+    bool changed_ = false;  // anything written: the kept state is brought up to date
 };
 
 bool can_refresh(Database& db, const fs::path& notes_dir) {
@@ -386,8 +464,7 @@ bool can_refresh(Database& db, const fs::path& notes_dir) {
         const auto found = state.find(key);
         return found == state.end() ? std::string_view() : std::string_view(found->second);
     };
-    if (value("format") != kIndexFormat || value("folder") != notes_dir.native() || value("scan") != "done")
-        return false;
+    if (value("format") != kIndexFormat || value("folder") != notes_dir.native()) return false;
     // A clock set back since the last scan makes every time comparison doubtful.
     try {
         return std::stoll(std::string(value("checked_ns"))) <= now_ns();
