@@ -259,7 +259,7 @@ std::size_t floor_rebuild(const fs::path& notes_dir, const fs::path& db_path) {
         updated_at TEXT NOT NULL);
         CREATE TABLE note_tags (note_id TEXT NOT NULL, tag TEXT NOT NULL, tag_lower TEXT NOT NULL);
         CREATE TABLE note_refs (note_id TEXT PRIMARY KEY, links TEXT NOT NULL, attachments TEXT NOT NULL) WITHOUT ROWID;
-        CREATE TABLE note_links (note_id TEXT NOT NULL, target TEXT NOT NULL, PRIMARY KEY (note_id, target)) WITHOUT ROWID;
+        CREATE TABLE note_links (target TEXT NOT NULL, note_id TEXT NOT NULL, PRIMARY KEY (target, note_id)) WITHOUT ROWID;
         CREATE TABLE note_files (name BLOB PRIMARY KEY, size INTEGER, modified_ns INTEGER, changed_ns INTEGER,
         inode INTEGER, checked_ns INTEGER, note_id TEXT, problem TEXT) WITHOUT ROWID;
         ATTACH DATABASE ':memory:' AS search;
@@ -325,8 +325,8 @@ std::size_t floor_rebuild(const fs::path& notes_dir, const fs::path& db_path) {
             db.bind(refs_row, 3, attachments);
             db.run(refs_row);
             for (const auto& l : note.links) {
-                db.bind(link_row, 1, note.id);
-                db.bind(link_row, 2, l);
+                db.bind(link_row, 1, l);
+                db.bind(link_row, 2, note.id);
                 db.run(link_row);
             }
         }
@@ -349,8 +349,7 @@ std::size_t floor_rebuild(const fs::path& notes_dir, const fs::path& db_path) {
     db.exec(R"(CREATE INDEX idx_note_tags_lower ON note_tags(tag_lower);
         CREATE INDEX idx_note_tags_note ON note_tags(note_id);
         CREATE INDEX idx_notes_subject_lower ON notes(subject_lower);
-        CREATE INDEX idx_notes_folder ON notes(folder);
-        CREATE INDEX idx_note_links_target ON note_links(target);)");
+        CREATE INDEX idx_notes_folder ON notes(folder);)");
     db.exec("COMMIT");
     return count;
 }

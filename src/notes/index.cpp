@@ -21,20 +21,19 @@ namespace {
 // rows at once costs less than growing it row by row.
 constexpr const char* kDropSecondaryIndexes =
     "DROP INDEX IF EXISTS idx_note_tags_lower; DROP INDEX IF EXISTS idx_note_tags_note; "
-    "DROP INDEX IF EXISTS idx_notes_subject_lower; DROP INDEX IF EXISTS idx_notes_folder; "
-    "DROP INDEX IF EXISTS idx_note_links_target;";
+    "DROP INDEX IF EXISTS idx_notes_subject_lower; DROP INDEX IF EXISTS idx_notes_folder;";
 constexpr const char* kCreateSecondaryIndexes =
     "CREATE INDEX IF NOT EXISTS idx_note_tags_lower ON note_tags(tag_lower); "
     "CREATE INDEX IF NOT EXISTS idx_note_tags_note  ON note_tags(note_id); "
     "CREATE INDEX IF NOT EXISTS idx_notes_subject_lower ON notes(subject_lower); "
-    "CREATE INDEX IF NOT EXISTS idx_notes_folder ON notes(folder); "
-    "CREATE INDEX IF NOT EXISTS idx_note_links_target ON note_links(target);";
+    "CREATE INDEX IF NOT EXISTS idx_notes_folder ON notes(folder);";
 
 // What the index keeps beyond the summaries, so that no command reads every note file:
 // - note_refs: per note with links or attachments, every "duzarer://" target of its body
 //   (its own id included) and every asset reference, each list joined by line feeds, which
 //   neither can contain; notebooks have none;
-// - note_links: the same targets one per row, found by target for the backlinks;
+// - note_links: the same targets one per row, keyed by target for the backlinks; a note's
+//   rows are found through its note_refs row;
 // - note_files: the stamp of every note file as the last scan saw it, with the id it holds
 //   or the line printed when it was left out, so that the next start reads only what changed;
 // - index_state: what the last scan was made from (see index_scan.cpp).
@@ -45,9 +44,9 @@ constexpr const char* kCreateKeptTables = R"(
             attachments TEXT NOT NULL
         ) WITHOUT ROWID;
         CREATE TABLE IF NOT EXISTS note_links (
-            note_id TEXT NOT NULL,
             target  TEXT NOT NULL,
-            PRIMARY KEY (note_id, target)
+            note_id TEXT NOT NULL,
+            PRIMARY KEY (target, note_id)
         ) WITHOUT ROWID;
         CREATE TABLE IF NOT EXISTS note_files (
             name        BLOB PRIMARY KEY,
@@ -249,8 +248,9 @@ namespace {
 
 constexpr const char* kDeleteRefs = "DELETE FROM note_refs WHERE note_id = ?1";
 constexpr const char* kInsertRefs = "INSERT INTO note_refs (note_id, links, attachments) VALUES (?1, ?2, ?3)";
-constexpr const char* kDeleteLinks = "DELETE FROM note_links WHERE note_id = ?1";
-constexpr const char* kInsertLink = "INSERT OR IGNORE INTO note_links (note_id, target) VALUES (?1, ?2)";
+constexpr const char* kSelectRefs = "SELECT links FROM note_refs WHERE note_id = ?1";
+constexpr const char* kDeleteLink = "DELETE FROM note_links WHERE target = ?1 AND note_id = ?2";
+constexpr const char* kInsertLink = "INSERT OR IGNORE INTO note_links (target, note_id) VALUES (?1, ?2)";
 
 }  // namespace
 
@@ -302,9 +302,10 @@ NoteRowWriter::NoteRowWriter(Database& db)
       delete_tags_(db.cached(kDeleteTags)),
       insert_tag_(db.cached(kInsertTag)),
       upsert_search_(db.cached(kUpsertSearchRow)),
+      select_refs_(db.cached(kSelectRefs)),
       delete_refs_(db.cached(kDeleteRefs)),
       insert_refs_(db.cached(kInsertRefs)),
-      delete_links_(db.cached(kDeleteLinks)),
+      delete_link_(db.cached(kDeleteLink)),
       insert_link_(db.cached(kInsertLink)),
       delete_note_(db.cached(kDeleteNote)),
       delete_search_(db.cached(kDeleteSearchRow)) {}
@@ -338,8 +339,7 @@ void NoteRowWriter::write(const NoteRow& row, bool clear_old) {
 
     if (clear_old) {
         fresh(delete_tags_).bind_static(1, f.id).run();
-        fresh(delete_refs_).bind_static(1, f.id).run();
-        fresh(delete_links_).bind_static(1, f.id).run();
+        remove_references(f.id);
     }
     for (const auto& [tag, lower] : row.tags)
         fresh(insert_tag_).bind_static(1, f.id).bind_static(2, tag).bind_static(3, lower).run();
@@ -353,15 +353,22 @@ void NoteRowWriter::write(const NoteRow& row, bool clear_old) {
     const std::string links = join_lines(row.links);
     const std::string attachments = join_lines(row.attachments);
     fresh(insert_refs_).bind_static(1, f.id).bind_static(2, links).bind_static(3, attachments).run();
-    for (const auto& target : row.links) fresh(insert_link_).bind_static(1, f.id).bind_static(2, target).run();
+    for (const auto& target : row.links) fresh(insert_link_).bind_static(1, target).bind_static(2, f.id).run();
+}
+
+void NoteRowWriter::remove_references(const std::string& id) {
+    Statement& select = fresh(select_refs_).bind_static(1, id);
+    const std::vector<std::string> old_links = select.step() ? split_lines(select.view(0)) : std::vector<std::string>();
+    select.reset();
+    for (const auto& target : old_links) fresh(delete_link_).bind_static(1, target).bind_static(2, id).run();
+    fresh(delete_refs_).bind_static(1, id).run();
 }
 
 void NoteRowWriter::remove(const std::string& id) {
     fresh(delete_tags_).bind_static(1, id).run();
     fresh(delete_note_).bind_static(1, id).run();
     fresh(delete_search_).bind_static(1, id).run();
-    fresh(delete_refs_).bind_static(1, id).run();
-    fresh(delete_links_).bind_static(1, id).run();
+    remove_references(id);
 }
 
 void clear_note_rows(Database& db) {

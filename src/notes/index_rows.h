@@ -40,13 +40,15 @@ public:
 
 private:
     static Statement& fresh(Statement& statement);
+    void remove_references(const std::string& id);
     Statement& upsert_;
     Statement& delete_tags_;
     Statement& insert_tag_;
     Statement& upsert_search_;
+    Statement& select_refs_;
     Statement& delete_refs_;
     Statement& insert_refs_;
-    Statement& delete_links_;
+    Statement& delete_link_;
     Statement& insert_link_;
     Statement& delete_note_;
     Statement& delete_search_;

@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Raised whenever what the index keeps changes shape: the next start then rebuilds in full.
-constexpr std::string_view kIndexFormat = "2";
+constexpr std::string_view kIndexFormat = "3";
 // A file changed this shortly before its stamp was taken may change again within the same
 // tick of the file system's clock and keep its stamp, so such a stamp is not trusted.
 constexpr std::int64_t kSettleNs = 2'000'000'000;
@@ -236,6 +236,24 @@ private:
     Database& db_;
 };
 
+// A large page cache while a full rebuild writes every table: rows go in the order of the
+// listing, which is random for the tables' keys, and a small cache would write pages out and
+// read them back many times over before the commit. The default comes back afterwards, and
+// the memory with it.
+class LargeCache {
+public:
+    explicit LargeCache(Database& db) : db_(db) { db_.exec("PRAGMA cache_size = -131072"); }
+    ~LargeCache() {
+        db_.try_exec("PRAGMA cache_size = -2000");
+        db_.try_exec("PRAGMA shrink_memory");
+    }
+    LargeCache(const LargeCache&) = delete;
+    LargeCache& operator=(const LargeCache&) = delete;
+
+private:
+    Database& db_;
+};
+
 // ---- The scan
 
 class FolderScan {
@@ -257,6 +275,8 @@ public:
         // which the next start compares against as usual.
         std::optional<ForeignKeysOff> unchecked;
         if (full_) unchecked.emplace(db_);
+        std::optional<LargeCache> large_cache;
+        if (full_) large_cache.emplace(db_);
         Transaction transaction(db_);
         if (full_) {
             clear_note_rows(db_);

@@ -31,7 +31,7 @@ std::string dump(Database& db) {
         "SELECT * FROM notes ORDER BY id",
         "SELECT note_id, tag, tag_lower FROM note_tags ORDER BY note_id, rowid",
         "SELECT * FROM note_refs ORDER BY note_id",
-        "SELECT * FROM note_links ORDER BY note_id, target",
+        "SELECT * FROM note_links ORDER BY target, note_id",
         "SELECT note_id, title_text, subject_text, hex(tag_texts) FROM search.note_search ORDER BY note_id",
     };
     std::string out;
