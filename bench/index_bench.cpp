@@ -61,10 +61,23 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The processor time of the whole process (all its threads), which other work on the
+// machine disturbs much less than the wall-clock time.
+double process_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// The processor time of the last time_once.
+double last_cpu = 0;
+
 template <typename Fn>
 double time_once(Fn&& fn) {
     const auto start = Clock::now();
+    const double cpu_start = process_cpu_seconds();
     fn();
+    last_cpu = process_cpu_seconds() - cpu_start;
     return seconds_since(start);
 }
 
@@ -74,6 +87,16 @@ double median_time(int runs, Fn&& fn) {
     for (int i = 0; i < runs; ++i) times.push_back(time_once(fn));
     return median(times);
 }
+
+// Wall-clock and processor times of interleaved runs.
+struct Timings {
+    std::vector<double> wall, cpu;
+    template <typename Fn>
+    void add(Fn&& fn) {
+        wall.push_back(time_once(fn));
+        cpu.push_back(last_cpu);
+    }
+};
 
 // The load average over the last minute, printed with every figure: other work on the
 // machine slows everything down.
@@ -95,9 +118,11 @@ bool drop_caches() {
     return static_cast<bool>(control);
 }
 
-void print_ratio(const char* label, std::size_t size, double ours, double floor, const char* target) {
-    std::printf("%-34s %6zu: %8.3f s   floor %8.3f s   ratio %5.2f   [%s]%s%s\n", label, size, ours, floor,
-                floor > 0 ? ours / floor : 0.0, load().c_str(), *target ? "   target " : "", target);
+void print_ratio(const char* label, std::size_t size, const Timings& ours, const Timings& floor, const char* target) {
+    const double wall = median(ours.wall), floor_wall = median(floor.wall);
+    std::printf("%-38s %6zu: %7.3f s (cpu %6.3f s)   floor %7.3f s (cpu %6.3f s)   ratio %5.2f   [%s]%s%s\n", label,
+                size, wall, median(ours.cpu), floor_wall, median(floor.cpu), floor_wall > 0 ? wall / floor_wall : 0.0,
+                load().c_str(), *target ? "   target " : "", target);
 }
 
 void check(int rc, sqlite3* db) {
@@ -418,6 +443,18 @@ public:
         return seconds;
     }
 
+    // The server's processor time so far (all its threads), from /proc.
+    double cpu_seconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+
     // Resident and peak memory in MB, from /proc.
     std::pair<double, double> memory_mb() const {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
@@ -546,7 +583,9 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
     // Link graph, backlinks and storage report over HTTP: the reply written, sent and received.
     PlainDatabase floor(floor_path);
     std::size_t graph_bytes = 0, backlink_bytes = 0;
+    double cpu_start = server.cpu_seconds();
     const double graph = median_time(3, [&] { server.call("get_link_graph", "{}", &graph_bytes); });
+    const double graph_cpu = (server.cpu_seconds() - cpu_start) / 3;
     const double graph_floor = median_time(3, [&] {
         floor.select(
             "SELECT n.id, n.title, n.kind, n.folder, n.subject, n.tags_json, n.created_at, n.updated_at, r.links, "
@@ -554,9 +593,9 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
             "n.updated_at DESC, n.title COLLATE NOCASE ASC");
     });
     std::printf(
-        "get_link_graph %6zu: %.1f ms (%.1f MB reply)   floor (the same rows read) %.1f ms   [%s]   target < "
-        "300 ms\n",
-        size, graph * 1000, graph_bytes / 1e6, graph_floor * 1000, load().c_str());
+        "get_link_graph %6zu: %.1f ms (server cpu %.0f ms; %.1f MB reply)   floor (the same rows read) %.1f ms  "
+        " [%s]   target < 300 ms\n",
+        size, graph * 1000, graph_cpu * 1000, graph_bytes / 1e6, graph_floor * 1000, load().c_str());
 
     // Backlinks of the most linked note and of a few others.
     std::string most_linked;
@@ -569,7 +608,9 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
         sqlite3_finalize(s);
     }
     const std::string args = Json{{"id", most_linked}}.dump();
+    cpu_start = server.cpu_seconds();
     const double backlinks = median_time(9, [&] { server.call("find_backlinks", args, &backlink_bytes); });
+    const double backlinks_cpu = (server.cpu_seconds() - cpu_start) / 9;
     const double backlinks_floor = median_time(9, [&] {
         floor.select(std::string("SELECT ") + kSummaryColumns +
                          " FROM note_links l JOIN notes ON notes.id = l.note_id WHERE l.target >= ?1 AND l.target < "
@@ -577,20 +618,22 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
                      {most_linked, most_linked + "\xFF"});
     });
     std::printf(
-        "find_backlinks %6zu: %.1f ms (%.1f kB reply)   floor (the same rows read) %.1f ms   [%s]   target < "
-        "20 ms\n",
-        size, backlinks * 1000, backlink_bytes / 1e3, backlinks_floor * 1000, load().c_str());
+        "find_backlinks %6zu: %.1f ms (server cpu %.1f ms; %.1f kB reply)   floor (the same rows read) %.1f ms "
+        "  [%s]   target < 20 ms\n",
+        size, backlinks * 1000, backlinks_cpu * 1000, backlink_bytes / 1e3, backlinks_floor * 1000, load().c_str());
 
+    cpu_start = server.cpu_seconds();
     const double storage = median_time(3, [&] { server.call("get_storage_usage"); });
+    const double storage_cpu = (server.cpu_seconds() - cpu_start) / 3;
     const double storage_floor = median_time(3, [&] {
         std::size_t files = 0;
         for (const auto& e : fs::recursive_directory_iterator(notes_dir.parent_path())) files += e.is_regular_file();
         if (files == 0) throw std::runtime_error("no files");
     });
     std::printf(
-        "get_storage_usage %6zu: %.1f ms   floor (every file of the data folder stat'ed) %.1f ms   [%s]   "
-        "target < 300 ms\n",
-        size, storage * 1000, storage_floor * 1000, load().c_str());
+        "get_storage_usage %6zu: %.1f ms (server cpu %.0f ms)   floor (every file of the data folder stat'ed) "
+        "%.1f ms   [%s]   target < 300 ms\n",
+        size, storage * 1000, storage_cpu * 1000, storage_floor * 1000, load().c_str());
 
     // Memory after a long sequence of large replies.
     for (int i = 0; i < 6; ++i) {
@@ -642,13 +685,13 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
         // rebuild finds it: full of the previous rows.
         indexed = rebuild_index(db, notes_dir, skipped);
         floor_rebuild(notes_dir, floor_path);
-        std::vector<double> ours, plain;
+        Timings ours, plain;
         for (int i = 0; i < runs; ++i) {  // interleaved, so that both see the same load
             skipped.str("");
-            ours.push_back(time_once([&] { indexed = rebuild_index(db, notes_dir, skipped); }));
-            plain.push_back(time_once([&] { floor_rebuild(notes_dir, floor_path); }));
+            ours.add([&] { indexed = rebuild_index(db, notes_dir, skipped); });
+            plain.add([&] { floor_rebuild(notes_dir, floor_path); });
         }
-        print_ratio("full rebuild, warm", size, median(ours), median(plain), "< 1.5x floor");
+        print_ratio("full rebuild, warm", size, ours, plain, "< 1.5x floor");
         const double read_only = median_time(runs, [&] {
             std::string buffer;
             for (const auto& entry : fs::directory_iterator(notes_dir))
@@ -659,24 +702,24 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
         // The start-up scan: nothing changed, then 1% changed.
         let_files_settle();
         refresh_index(db, notes_dir, skipped);
-        std::vector<double> unchanged, unchanged_floor;
+        Timings unchanged, unchanged_floor;
         for (int i = 0; i < runs; ++i) {
             IndexScanReport report;
-            unchanged.push_back(time_once([&] { report = refresh_index(db, notes_dir, skipped); }));
+            unchanged.add([&] { report = refresh_index(db, notes_dir, skipped); });
             if (report.full || report.files_read > 0)
                 std::printf("  (unexpected: %zu files read)\n", report.files_read);
-            unchanged_floor.push_back(time_once([&] { floor_unchanged_start(notes_dir, index_path); }));
+            unchanged_floor.add([&] { floor_unchanged_start(notes_dir, index_path); });
         }
-        print_ratio("start-up scan, nothing changed, warm", size, median(unchanged), median(unchanged_floor),
+        print_ratio("start-up scan, nothing changed, warm", size, unchanged, unchanged_floor,
                     size >= 100000 ? "< 0.5 s" : "");
-        std::vector<double> changed;
+        Timings changed;
         std::size_t files_read = 0;
         for (int i = 0; i < runs; ++i) {
             change_one_in_a_hundred(corpus, static_cast<unsigned>(i + 1));
-            changed.push_back(time_once([&] { files_read = refresh_index(db, notes_dir, skipped).files_read; }));
+            changed.add([&] { files_read = refresh_index(db, notes_dir, skipped).files_read; });
         }
-        std::printf("%-34s %6zu: %8.3f s   (%zu files read)   [%s]\n", "start-up scan, 1% changed, warm", size,
-                    median(changed), files_read, load().c_str());
+        std::printf("%-38s %6zu: %7.3f s (cpu %6.3f s)   (%zu files read)   [%s]\n", "start-up scan, 1% changed, warm",
+                    size, median(changed.wall), median(changed.cpu), files_read, load().c_str());
         if (size >= 100000) measure_search(db, floor_path, corpus, runs);
     }
 
@@ -690,22 +733,23 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
             Database db = open_index(index_path);
             refresh_index(db, notes_dir, skipped);  // every stamp settled
         }
+        Timings cold_unchanged, cold_unchanged_floor, cold_rebuild, cold_floor;
         drop_caches();
-        const double cold_unchanged = time_once([&] {
+        cold_unchanged.add([&] {
             Database db = open_index(index_path);
             refresh_index(db, notes_dir, skipped);
         });
         drop_caches();
-        const double cold_unchanged_floor = time_once([&] { floor_unchanged_start(notes_dir, index_path); });
+        cold_unchanged_floor.add([&] { floor_unchanged_start(notes_dir, index_path); });
         print_ratio("start-up scan, nothing changed, cold", size, cold_unchanged, cold_unchanged_floor,
                     size >= 100000 ? "< 2 s" : "");
         drop_caches();
-        const double cold_rebuild = time_once([&] {
+        cold_rebuild.add([&] {
             Database db = open_index(index_path);
             rebuild_index(db, notes_dir, skipped);
         });
         drop_caches();
-        const double cold_floor = time_once([&] { floor_rebuild(notes_dir, floor_path); });
+        cold_floor.add([&] { floor_rebuild(notes_dir, floor_path); });
         print_ratio("full rebuild, cold", size, cold_rebuild, cold_floor, "");
     }
     measure_server(home, floor_path, notes_dir, size, cold_possible);

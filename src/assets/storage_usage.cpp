@@ -86,20 +86,24 @@ void measure_notes_folder(const fs::path& notes_dir, const NotebookMembership& m
             info = {};
             info.st_mode = S_IFREG;
         }
-        const fs::path path = notes_dir / name;
         if (S_ISDIR(info.st_mode)) {
             const bool assets = name == "assets";
-            walk_files(path,
+            walk_files(notes_dir / name,
                        [&](const fs::path& file) { tally.add_file(assets ? asset_category(file) : kOther, file); });
             continue;
         }
         if (!S_ISREG(info.st_mode)) continue;
         const auto bytes = static_cast<std::uint64_t>(info.st_size);
-        if (lower_extension(path) != "md") {
+        // Tens of thousands of names: taken apart as texts, as std::filesystem would ("a.MD"
+        // has the extension md and the stem a; ".md" has no extension).
+        const std::size_t dot = name.rfind('.');
+        const bool md = dot != std::string_view::npos && dot > 0 && name.size() - dot == 3 &&
+                        (name[dot + 1] | 0x20) == 'm' && (name[dot + 2] | 0x20) == 'd';
+        if (!md) {
             tally.add(kOther, bytes);
             continue;
         }
-        const auto found = membership.find(path.stem().native());
+        const auto found = membership.find(name.substr(0, dot));
         if (found == membership.end())
             tally.add(kPages, bytes);
         else

@@ -17,6 +17,7 @@
 #include "core/app_error.h"
 #include "core/files.h"
 #include "core/parallel.h"
+#include "core/text_map.h"
 #include "core/unicode.h"
 #include "notes/index.h"
 #include "notes/index_rows.h"
@@ -89,14 +90,6 @@ std::vector<NoteFileEntry> list_note_files(const OpenFolder& folder, const fs::p
         if (!is_valid_utf8(name)) added.name_problem = unreadable_name_line(notes_dir / name);
     }
 }
-
-// Hash tables keyed by text that are looked up with views, without making a string.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-template <typename Value>
-using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 // ---- What the last scan noted
 

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/app_state.h"
 #include "core/sqlite.h"
+#include "core/text_map.h"
 #include "notes/note.h"
 
 namespace duzarer {
@@ -17,7 +17,7 @@ std::vector<NoteSummary> list_notebook_pages(Database& db, const std::string& no
 
 // Note id -> true for a notebook, false for a page inside a notebook; other notes are left
 // out. The caller holds the index lock.
-using NotebookMembership = std::unordered_map<std::string, bool>;
+using NotebookMembership = TextMap<bool>;
 NotebookMembership notebook_membership(Database& db);
 
 // None of these changes updatedAt.

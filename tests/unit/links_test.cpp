@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include "core/app_error.h"
 #include "core/files.h"
-#include <sstream>
 
 #include "notes/index.h"
 #include "notes/link_queries.h"
@@ -180,6 +180,37 @@ TEST(LinkGraph, ComesFromTheIndexAndNotebooksNeverLink) {
     for (int i : {1, 2}) {
         EXPECT_EQ(graph[i]["links"], Json::array());
         EXPECT_EQ(graph[i]["attachments"], Json::array());
+    }
+}
+
+TEST(LinkGraph, NodesComeInTheListingsOrderWithTheListingsFields) {
+    IndexedFolder folder;
+    const char* titles[] = {"apple", "Apple pie", "APPLE", "banana", "Äpfel", "cherry \"red\"", "zeta", "Zeta 2"};
+    const char* tags[] = {"Tab\there", "quote\"d", "back\\slash", "plain", "ünï", "\x01ctl"};
+    for (int i = 0; i < 40; ++i) {
+        Frontmatter f;
+        f.id = "n" + std::to_string(i);
+        f.title = std::string(titles[i % 8]) + (i < 8 ? "" : " " + std::to_string(i));
+        f.updated_at = "2025-01-0" + std::to_string(1 + i % 3) + "T00:00:00Z";
+        f.favorite = i % 7 == 0;
+        f.tags = {tags[i % 6], tags[(i + 1) % 6]};
+        f.kind = i % 11 == 0 ? "folder" : "";
+        folder.add_raw(f.id,
+                       render_note(f, "[x](duzarer://n" + std::to_string(i + 1) + ") ![p](assets/" + f.id + ".png)"));
+    }
+    Database& db = folder.indexed();
+    const Json graph = Json::parse(link_graph_json(db));
+    const std::vector<NoteSummary> listing = query_notes(db, "", {}, {});
+    ASSERT_EQ(graph.size(), listing.size());
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        const NoteSummary& note = listing[i];
+        EXPECT_EQ(graph[i]["id"], note.id) << i;
+        EXPECT_EQ(graph[i]["title"], note.title);
+        EXPECT_EQ(graph[i]["tags"], Json(note.tags));
+        EXPECT_EQ(graph[i]["updatedAt"], note.updated_at);
+        const bool notebook = note.kind == "folder";
+        EXPECT_EQ(graph[i]["links"].size(), notebook ? 0u : 1u) << note.id;
+        EXPECT_EQ(graph[i]["attachments"], notebook ? Json::array() : Json::array({"assets/" + note.id + ".png"}));
     }
 }
 
