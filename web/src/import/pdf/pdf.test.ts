@@ -4,6 +4,7 @@
 import { describe, expect, test } from 'vitest'
 import { parseBody } from '../../body'
 import { cleanBoxes, imageBoxesOf, type DrawOp } from './boxes'
+import { columnLayout } from './columns'
 import { fingerprint, fnv1a, mixHash } from './fingerprint'
 import { looksLikeText, titleFromPdfName } from './recognition'
 import { buildBlocks, buildLines, type Fragment } from './layout'
@@ -98,6 +99,28 @@ describe('page text', () => {
     const inside = buildBlocks(buildLines([...words(100, 11, 'Caption'), ...words(140, 11, '- one'), ...words(154, 11, '- two')]), false)
     const blocks: PageBlock[] = [{ kind: 'image', markdown: '![](assets/pdf-images/f.png "200")', top: 0, text: inside }]
     expect(writePage(blocks, 11)).toBe('![](assets/pdf-images/f.png "200")\n\n> Caption\n>\n> - one\n> - two')
+  })
+})
+
+describe('two columns', () => {
+  const prose = 'words of a long line of prose in its column'
+  const frag = (text: string, x: number, base: number): Fragment => ({ text, x, base, width: 220, size: 10, bold: false, italic: false })
+
+  test('a page in two columns is read down the left column, then the right one, below a title across both', () => {
+    const page = [frag('A title that runs across the whole page width', 150, 60)]
+    for (let i = 0; i < 8; i++) page.push(frag(`L${i} ${prose}`, 72, 100 + i * 12), frag(`R${i} ${prose}`, 310, 100 + i * 12))
+    const layout = columnLayout(page, 600)!
+    const order = layout.lines.map((line) => line.runs.map((r) => r.text).join('').split(' ')[0])
+    expect(order).toEqual(['A', 'L0', 'L1', 'L2', 'L3', 'L4', 'L5', 'L6', 'L7', 'R0', 'R1', 'R2', 'R3', 'R4', 'R5', 'R6', 'R7'])
+    // A figure in the right column comes after the left column's text.
+    expect(layout.key(100, 320, 500)).toBeGreaterThan(layout.key(184, 72, 292))
+  })
+
+  test('short lines and tables of short cells are not columns', () => {
+    const short = Array.from({ length: 10 }, (_, i) => [frag(`Item ${i}`, 72, 100 + i * 12), frag(`${i}`, 400, 100 + i * 12)]).flat()
+    expect(columnLayout(short, 600)).toBeNull()
+    const single = Array.from({ length: 10 }, (_, i) => ({ ...frag(`${prose} ${prose}`, 72, 100 + i * 12), width: 450 }))
+    expect(columnLayout(single, 600)).toBeNull()
   })
 })
 
