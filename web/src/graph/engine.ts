@@ -31,6 +31,9 @@ export interface EngineOptions {
 
 /** What the browser tests and the benchmark read from the canvas element. */
 export interface GraphSnapshot {
+  /** performance.now() of the first frame that drew nodes, and of the first time the layout rested; 0 before. */
+  firstDrawAt: number
+  restedAt: number
   resting: boolean
   fitting: boolean
   alpha: number
@@ -77,6 +80,8 @@ export class GraphEngine {
   private hasGraph = false
   private wasRunning = false
   private readonly times: FrameTimes = { tick: [], frame: [] }
+  private firstDrawAt = 0
+  private restedAt = 0
   private readonly resizeObserver: ResizeObserver
   private readonly scene: Scene
 
@@ -232,12 +237,16 @@ export class GraphEngine {
     changed = this.easeFocus() || changed
     if (changed) {
       this.drawNow()
+      if (this.firstDrawAt === 0 && this.sim.n > 0) this.firstDrawAt = performance.now()
       this.times.frame.push(performance.now() - start)
       if (this.times.frame.length > SAMPLE_LIMIT) this.times.frame.splice(0, SAMPLE_LIMIT / 2)
       if (this.times.tick.length > SAMPLE_LIMIT) this.times.tick.splice(0, SAMPLE_LIMIT / 2)
     }
     const nowRunning = this.sim.running()
-    if (this.wasRunning && !nowRunning && this.press === null) this.options.onRest(this.sim.positions())
+    if (this.wasRunning && !nowRunning && this.press === null) {
+      if (this.restedAt === 0) this.restedAt = performance.now()
+      this.options.onRest(this.sim.positions())
+    }
     this.wasRunning = nowRunning
     if (nowRunning || this.fitting || this.focus !== (this.hover >= 0 ? 1 : 0)) this.requestFrame()
   }
@@ -468,6 +477,8 @@ export class GraphEngine {
     const { x, y } = this.sim
     const cam = this.camera
     return {
+      firstDrawAt: this.firstDrawAt,
+      restedAt: this.restedAt,
       resting: !this.sim.running(),
       fitting: this.fitting,
       alpha: this.sim.alpha,
