@@ -58,7 +58,9 @@ describe('drawing rules', () => {
     expect(labelOpacity(1.05, 0, false)).toBe(0)
     expect(labelOpacity(1.3125, 0, false)).toBeCloseTo(0.5)
     expect(labelOpacity(1.6, 0, false)).toBe(1)
-    expect(labelOpacity(1.575, 0, true)).toBeLessThan(0.2)
+    // Compact labels wait until t × 1.3.
+    expect(labelOpacity(1.365, 0, true)).toBeCloseTo(0)
+    expect(labelOpacity(1.575, 0, true)).toBeCloseTo(0.31, 2)
     expect(labelOpacity(1.05 * 2 ** -1.8 * 1.5, -3, false)).toBeCloseTo(1)
     expect(labelText('a'.repeat(40))).toBe('a'.repeat(40))
     expect(labelText('é'.repeat(41))).toBe(`${'é'.repeat(38)}…`)
