@@ -162,18 +162,17 @@ export function normalizeShape(item: Record<string, unknown>, usedIds: { has(id:
   const info = SHAPE_KINDS[kind]
   let id = str(item.id)
   if (!id || usedIds.has(id)) id = freshId('n', usedIds)
+  // Keys in the order they are written.
   const shape: DiagramShape = {
     id,
     kind,
     x: num(item.x, 20),
     y: num(item.y, 20),
     w: Math.max(num(item.w, info.w), MIN_SHAPE_SIZE),
-    text: '',
-    color: 'default',
+    ...(kind === 'entity' ? {} : { h: Math.max(num(item.h, info.h || 60), MIN_SHAPE_SIZE) }),
+    text: str(item.text),
+    color: COLORS.includes(item.color as DiagramColor) ? (item.color as DiagramColor) : 'default',
   }
-  if (kind !== 'entity') shape.h = Math.max(num(item.h, info.h || 60), MIN_SHAPE_SIZE)
-  shape.text = str(item.text)
-  shape.color = COLORS.includes(item.color as DiagramColor) ? (item.color as DiagramColor) : 'default'
   const style = normalizeStyle(item.style)
   if (style) shape.style = style
   const rot = normalizeRotation(item.rot)
