@@ -91,6 +91,9 @@ describe('writing a diagram', () => {
     expect(lines[4]).toMatch(/^\{"id":"e"/)
     expect(lines[5]).toBe(']}')
     expect(parseDiagram(text)).toEqual({ ...d, width: 641, height: 300, x: 13 })
+    // Shapes built by the editor in any key order are written in the same order as read ones.
+    const built = { ...d, nodes: [{ color: 'blue' as const, text: 'T', h: 30, w: 40, y: 2, x: 1, kind: 'rect' as const, id: 'z', style: { bold: true as const, fill: '#fff' } }], edges: [] }
+    expect(writeDiagram(built).split('\n')[1]).toBe('{"id":"z","kind":"rect","x":1,"y":2,"w":40,"h":30,"text":"T","color":"blue","style":{"fill":"#fff","bold":true}}')
     expect(writeDiagram(blankDiagram())).toBe('{"v":2,"width":600,"height":420,"grid":true,"nodes":[\n],"edges":[\n]}')
   })
 })

@@ -250,6 +250,16 @@ export function connectorDash(edge: Pick<DiagramConnector, 'dash' | 'dashed'>): 
   return edge.dash ?? (edge.dashed ? 'dashed' : 'solid')
 }
 
+// The keys written, in order, whichever way a shape or connector was built. Nested objects
+// (style, fields) keep theirs through the same list.
+const STYLE_KEYS = ['fill', 'stroke', 'textColor', 'strokeWidth', 'dash', 'fontSize', 'bold', 'italic', 'underline', 'align', 'valign', 'opacity', 'shadow']
+const FIELD_KEYS = ['name', 'type', 'key']
+const SHAPE_KEYS = ['id', 'kind', 'x', 'y', 'w', 'h', 'text', 'color', 'style', 'rot', 'locked', 'group', 'fields', ...STYLE_KEYS, ...FIELD_KEYS]
+const ENTITY_KEYS = SHAPE_KEYS.filter((key) => key !== 'h')
+const CONNECTOR_KEYS = [
+  'id', 'from', 'to', 'start', 'end', 'route', 'dashed', 'label', 'fromPort', 'toPort', 'dash', 'startText', 'endText', 'stroke', 'strokeWidth', 'bend',
+]
+
 /**
  * The stored text: the block's settings and "nodes":[ on the first line, one
  * shape per line, "],"edges":[" on its own line, one connector per line, "]}".
@@ -259,12 +269,8 @@ export function writeDiagram(diagram: Diagram): string {
   if (diagram.x !== undefined && diagram.x > 0) head.x = Math.round(diagram.x)
   head.grid = diagram.grid
   const headText = JSON.stringify(head).slice(0, -1)
-  const shapes = diagram.nodes.map((shape) => {
-    if (shape.kind !== 'entity') return JSON.stringify(shape)
-    const { h: _omitted, ...rest } = shape
-    return JSON.stringify(rest)
-  })
-  const edges = diagram.edges.map((edge) => JSON.stringify(edge))
+  const shapes = diagram.nodes.map((shape) => JSON.stringify(shape, shape.kind === 'entity' ? ENTITY_KEYS : SHAPE_KEYS))
+  const edges = diagram.edges.map((edge) => JSON.stringify(edge, CONNECTOR_KEYS))
   const lines = [`${headText},"nodes":[`]
   if (shapes.length) lines.push(shapes.join(',\n'))
   lines.push('],"edges":[')
