@@ -12,6 +12,7 @@ import {
   pasteClip,
   resizedBox,
   rotateShapes,
+  selectInBox,
   setEnd,
   swapEnds,
   reverseConnectors,
@@ -176,6 +177,25 @@ describe('groups, locks and connector ends', () => {
     expect(d.edges[0].endText).toBeUndefined()
     expect(swapEnds(d, ['ab']).edges[0]).toMatchObject({ start: 'zeroMany', end: 'none', endText: '0..*' })
     expect(reverseConnectors(d, ['ab']).edges[0]).toMatchObject({ from: 'b', to: 'a', fromPort: 'w', toPort: 'e', start: 'none' })
+  })
+})
+
+describe('selecting with a rectangle', () => {
+  test('shapes touching it, a container only wholly inside, an actor with its name, and touched connectors', () => {
+    const d = normalizeDiagram({
+      nodes: [
+        { id: 'box', kind: 'container', x: 0, y: 0, w: 200, h: 100 },
+        { id: 'inside', x: 20, y: 20, w: 40, h: 20 },
+        { id: 'actor', kind: 'actor', x: 300, y: 0, w: 40, h: 80 },
+        { id: 'far', x: 600, y: 0, w: 40, h: 40 },
+      ],
+      edges: [{ id: 'line', from: 'inside', to: 'far', fromPort: 'e', toPort: 'w' }],
+    })
+    expect(selectInBox(d, { x: 10, y: 10, w: 60, h: 15 })).toEqual({ shapes: ['inside'], edges: [] })
+    expect(selectInBox(d, { x: -5, y: -5, w: 210, h: 110 })).toEqual({ shapes: ['box', 'inside'], edges: ['line'] })
+    // Below the actor's figure, where its name is written.
+    expect(selectInBox(d, { x: 290, y: 90, w: 60, h: 10 }).shapes).toEqual(['actor'])
+    expect(selectInBox(d, { x: 400, y: 15, w: 10, h: 20 })).toEqual({ shapes: [], edges: ['line'] })
   })
 })
 

@@ -3,8 +3,12 @@
 
 import { SHAPE_KINDS, type Marker, type PaletteItem, type RelationshipPair } from './catalogue'
 import {
+  ACTOR_LABEL_HEIGHT,
   boxCenter,
+  boxCorners,
   boxInside,
+  polygonTouchesBox,
+  polylineTouchesBox,
   distance,
   OPPOSITE_PORT,
   rotatePoint,
@@ -514,6 +518,32 @@ export function setPair(diagram: Diagram, ids: readonly string[], pair: Relation
 }
 
 // ---- selection ----
+
+/**
+ * What a selection rectangle takes: the shapes whose turned box touches it (a container only
+ * when it lies wholly inside; an actor counts with its name below) and the connectors touching it.
+ */
+export function selectInBox(diagram: Diagram, rect: Box): Selection {
+  const shapes = diagram.nodes.filter((s) => {
+    if (s.kind === 'container') return boxInside(shapeBounds(s), rect)
+    const box = shapeBox(s)
+    if (s.kind === 'actor') box.h += ACTOR_LABEL_HEIGHT
+    const c = shapeCenter(s)
+    return polygonTouchesBox(boxCorners(box).map((p) => rotatePoint(p, c, s.rot ?? 0)), rect)
+  })
+  const byId = new Map(diagram.nodes.map((s) => [s.id, s]))
+  const edges = diagram.edges.filter((e) => {
+    const from = byId.get(e.from)
+    const to = byId.get(e.to)
+    return !!from && !!to && polylineTouchesBox(routeConnector(e, from, to).points, rect)
+  })
+  return { shapes: shapes.map((s) => s.id), edges: edges.map((e) => e.id) }
+}
+
+/** Selection a plus selection b, without repeats. */
+export function mergeSelections(a: Selection, b: Selection): Selection {
+  return { shapes: [...new Set([...a.shapes, ...b.shapes])], edges: [...new Set([...a.edges, ...b.edges])] }
+}
 
 export function selectAll(diagram: Diagram): Selection {
   return { shapes: diagram.nodes.map((s) => s.id), edges: diagram.edges.map((e) => e.id) }

@@ -13,6 +13,7 @@ import { InlineCodeHighlight } from './inlineCodeHighlight'
 import { ImageView } from '../nodeviews/ImageView'
 import { MediaView } from '../nodeviews/MediaView'
 import { ShapeView } from '../nodeviews/ShapeView'
+import { withDiagramBlock } from '../../diagrams/block/blockExtension'
 import { editLink } from './linkEditing'
 import { WritingKeys } from './writingKeys'
 
@@ -59,6 +60,8 @@ function withNodeViews(extension: AnyExtension): AnyExtension {
       return extension.extend({ addNodeView: () => ReactNodeViewRenderer(MediaView) })
     case 'shape':
       return extension.extend({ addNodeView: () => ReactNodeViewRenderer(ShapeView) })
+    case 'diagram':
+      return withDiagramBlock(extension)
     case 'codeBlock':
       return withIncrementalColouring(extension)
     case 'table':

@@ -45,7 +45,10 @@ export function useExports(options: ExportOptions): { run: (format: ExportFormat
       return `Markdown saved to ${await backend.exportNote(id)}`
     }
     const assetsDir = currentAssetsDir() ?? (await loadAssetsDir())
-    const html = wordDocumentHtml({ html: o.editor.getHTML(), title: page.title, subject: page.subject, tags: page.tags, assetsDir })
+    const editorHtml = o.editor.getHTML()
+    // Diagrams become pictures; their drawing code loads only when the page has one.
+    const renderDiagram = editorHtml.includes('data-diagram') ? (await import('../../diagrams/drawing/exportImage')).diagramDataSvg : undefined
+    const html = wordDocumentHtml({ html: editorHtml, title: page.title, subject: page.subject, tags: page.tags, assetsDir, renderDiagram })
     return `Word document saved to ${await backend.exportDoc(title, html)}`
   }
 
