@@ -90,9 +90,9 @@ function orgChart(): Clip {
 function mindMap(): Clip {
   const colors: DiagramColor[] = ['green', 'amber', 'violet', 'rose', 'default']
   const places: [number, number][] = [
-    [470, 40],
+    [470, 60],
     [510, 175],
-    [470, 310],
+    [470, 290],
     [20, 90],
     [20, 260],
   ]

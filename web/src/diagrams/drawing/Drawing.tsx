@@ -8,6 +8,7 @@ import { markerParts } from '../markers'
 import { connectorDash, shapeHeight, type Dash, type Diagram, type DiagramConnector, type DiagramShape } from '../model'
 import { ENTITY_ROW, ENTITY_TITLE, outline, textBox } from '../outlines'
 import { routeConnector } from '../routing'
+import { LINE_HEIGHT, pageFontFamily, textWidth, wrapText } from '../textLayout'
 import '../diagrams.css'
 
 export const DEFAULT_LINE_WIDTH = 1.5
@@ -60,39 +61,33 @@ function entityHeader(w: number): string {
   return `M0 ${ENTITY_TITLE} V${r} A${r} ${r} 0 0 1 ${r} 0 H${w - r} A${r} ${r} 0 0 1 ${w} ${r} V${ENTITY_TITLE} Z`
 }
 
-/** The text of a shape, wrapped inside its text box (an HTML label; exports turn it into SVG text). */
+/** The text of a shape as SVG text lines, wrapped to its text box and placed by its alignment. */
 function ShapeText({ shape, h, color }: { shape: DiagramShape; h: number; color: string }) {
   const style = shape.style ?? {}
   const box = textBox(shape.kind, shape.w, h)
   const align = style.align ?? (shape.kind === 'text' ? 'left' : 'center')
   const valign = style.valign ?? 'middle'
+  const size = style.fontSize ?? DEFAULT_FONT_SIZE
+  const weight = style.bold ? 700 : 400
+  const italic = style.italic ? 'italic' : 'normal'
+  const font = `${italic} ${weight} ${size}px ${pageFontFamily()}`
+  const lines = wrapText(shape.text, Math.max(box.w, 1), (s) => textWidth(s, font))
+  const lineHeight = size * LINE_HEIGHT
+  const total = lines.length * lineHeight
+  const top = valign === 'top' ? box.y : valign === 'bottom' ? box.y + box.h - total : box.y + (box.h - total) / 2
+  const x = align === 'left' ? box.x : align === 'right' ? box.x + box.w : box.x + box.w / 2
   return (
-    <foreignObject x={box.x} y={box.y} width={Math.max(box.w, 1)} height={Math.max(box.h, 1)} className="dg-label-box">
-      <div
-        className="dg-label"
-        data-align={align}
-        data-valign={valign}
-        style={{
-          display: 'flex',
-          width: '100%',
-          height: '100%',
-          alignItems: valign === 'top' ? 'flex-start' : valign === 'bottom' ? 'flex-end' : 'center',
-          justifyContent: align === 'left' ? 'flex-start' : align === 'right' ? 'flex-end' : 'center',
-          textAlign: align,
-          color,
-          fontSize: style.fontSize ?? DEFAULT_FONT_SIZE,
-          fontWeight: style.bold ? 700 : 400,
-          fontStyle: style.italic ? 'italic' : 'normal',
-          textDecoration: style.underline ? 'underline' : 'none',
-          lineHeight: 1.25,
-          whiteSpace: 'pre-wrap',
-          overflowWrap: 'anywhere',
-          overflow: 'visible',
-        }}
-      >
-        <span>{shape.text}</span>
-      </div>
-    </foreignObject>
+    <text
+      className="dg-label"
+      textAnchor={align === 'left' ? 'start' : align === 'right' ? 'end' : 'middle'}
+      style={{ fill: color, fontSize: size, fontWeight: weight, fontStyle: italic, textDecoration: style.underline ? 'underline' : undefined }}
+    >
+      {lines.map((line, i) => (
+        <tspan key={i} x={x} y={top + lineHeight * (i + 0.5)} dominantBaseline="central">
+          {line}
+        </tspan>
+      ))}
+    </text>
   )
 }
 
@@ -183,28 +178,37 @@ export const ConnectorGraphic = memo(function ConnectorGraphic({ edge, from, to,
   )
 })
 
+/** Shapes and connectors set apart from the rest of the drawing (while a gesture changes them). */
+export interface Lifted {
+  shapes: ReadonlySet<string>
+  edges: ReadonlySet<string>
+}
+
 interface ContentProps {
   diagram: Diagram
   interactive?: boolean
   /** The shape or connector whose text is being edited. */
   editingId?: string | null
+  /** Leaves these out … */
+  hide?: Lifted | null
+  /** … or draws only these. */
+  only?: Lifted | null
 }
 
 /** All shapes, then all connectors. */
-export const DiagramContent = memo(function DiagramContent({ diagram, interactive, editingId }: ContentProps) {
+export const DiagramContent = memo(function DiagramContent({ diagram, interactive, editingId, hide, only }: ContentProps) {
   const byId = new Map(diagram.nodes.map((s) => [s.id, s]))
+  const drawn = (id: string, kind: keyof Lifted) => (only ? only[kind].has(id) : !hide?.[kind].has(id))
   return (
     <g className="dg-content">
       <g className="dg-shapes">
-        {diagram.nodes.map((shape) => (
-          <ShapeGraphic key={shape.id} shape={shape} editing={shape.id === editingId} />
-        ))}
+        {diagram.nodes.map((shape) => drawn(shape.id, 'shapes') && <ShapeGraphic key={shape.id} shape={shape} editing={shape.id === editingId} />)}
       </g>
       <g className="dg-edges">
         {diagram.edges.map((edge) => {
           const from = byId.get(edge.from)
           const to = byId.get(edge.to)
-          if (!from || !to) return null
+          if (!from || !to || !drawn(edge.id, 'edges')) return null
           return <ConnectorGraphic key={edge.id} edge={edge} from={from} to={to} interactive={interactive} editing={edge.id === editingId} />
         })}
       </g>

@@ -1,5 +1,5 @@
 // The diagram as a picture: a standalone SVG (computed styles written inline, interface parts
-// removed, labels turned into SVG text lines) and a PNG drawn from it at twice its size.
+// removed) and a PNG drawn from it at twice its size.
 
 import { createElement } from 'react'
 import { flushSync } from 'react-dom'
@@ -81,15 +81,12 @@ export function diagramDataSvg(data: string): string | null {
 
 /**
  * A copy of a live SVG that stands on its own: each element's computed styles inline, the
- * interface and hit areas gone, HTML labels turned into wrapped SVG text, the view box on the
- * content, at most 640 wide.
+ * interface and hit areas gone, the view box on the content, at most 640 wide. Labels are
+ * already SVG text lines wrapped to their width, so the picture needs no HTML.
  */
 export function standaloneSvg(live: SVGSVGElement, viewBox: Box): StandaloneSvg {
   const copy = live.cloneNode(true) as SVGSVGElement
   inlineStyles(live, copy)
-  // The copy has the live drawing's structure, so their labels pair up by position.
-  const liveLabels = Array.from(live.querySelectorAll('foreignObject'))
-  Array.from(copy.querySelectorAll('foreignObject')).forEach((label, i) => replaceLabel(label, liveLabels[i]))
   for (const element of Array.from(copy.querySelectorAll('[data-ui], .dg-hit'))) element.remove()
   const width = Math.min(EXPORT_MAX_WIDTH, viewBox.w)
   const height = (width * viewBox.h) / viewBox.w
@@ -115,7 +112,7 @@ const NOT_INHERITED: Partial<Record<(typeof COPIED_STYLES)[number], string>> = {
  */
 function inlineStyles(live: Element, copy: Element, parent: Map<string, string> = new Map()): void {
   let own = parent
-  if (live instanceof SVGElement && !(live instanceof SVGForeignObjectElement)) {
+  if (live instanceof SVGElement) {
     const computed = getComputedStyle(live)
     own = new Map(parent)
     const declarations: string[] = []
@@ -132,80 +129,6 @@ function inlineStyles(live: Element, copy: Element, parent: Map<string, string> 
   const liveChildren = live.children
   const copyChildren = copy.children
   for (let i = 0; i < liveChildren.length && i < copyChildren.length; i++) inlineStyles(liveChildren[i], copyChildren[i], own)
-}
-
-/** An HTML label becomes SVG text: its lines wrapped to the label's width, placed as the label was. */
-function replaceLabel(label: SVGForeignObjectElement, original: SVGForeignObjectElement | undefined): void {
-  const div = original?.querySelector<HTMLElement>('.dg-label')
-  const x = Number(label.getAttribute('x'))
-  const y = Number(label.getAttribute('y'))
-  const width = Number(label.getAttribute('width'))
-  const height = Number(label.getAttribute('height'))
-  if (!div) {
-    label.remove()
-    return
-  }
-  const computed = getComputedStyle(div)
-  const fontSize = parseFloat(computed.fontSize) || 13
-  const font = `${computed.fontStyle} ${computed.fontWeight} ${fontSize}px ${computed.fontFamily}`
-  const lines = wrapText(div.textContent ?? '', width, font)
-  const lineHeight = fontSize * 1.25
-  const align = div.dataset.align ?? 'center'
-  const valign = div.dataset.valign ?? 'middle'
-  const total = lines.length * lineHeight
-  const top = valign === 'top' ? y : valign === 'bottom' ? y + height - total : y + (height - total) / 2
-  const anchorX = align === 'left' ? x : align === 'right' ? x + width : x + width / 2
-  const text = label.ownerDocument.createElementNS(SVG_NS, 'text')
-  text.setAttribute('text-anchor', align === 'left' ? 'start' : align === 'right' ? 'end' : 'middle')
-  text.setAttribute(
-    'style',
-    `fill:${computed.color};font-size:${fontSize}px;font-family:${computed.fontFamily};font-weight:${computed.fontWeight};font-style:${computed.fontStyle};text-decoration:${computed.textDecorationLine}`,
-  )
-  lines.forEach((line, i) => {
-    const span = label.ownerDocument.createElementNS(SVG_NS, 'tspan')
-    span.setAttribute('x', String(round(anchorX)))
-    span.setAttribute('y', String(round(top + lineHeight * i + lineHeight / 2)))
-    span.setAttribute('dominant-baseline', 'central')
-    span.textContent = line
-    text.append(span)
-  })
-  label.replaceWith(text)
-}
-
-let measure: CanvasRenderingContext2D | null = null
-
-/** Breaks text into lines no wider than `width` (at spaces; a word longer than the line is cut). */
-export function wrapText(text: string, width: number, font: string, measureWidth?: (s: string) => number): string[] {
-  const widthOf =
-    measureWidth ??
-    ((s: string) => {
-      measure ??= document.createElement('canvas').getContext('2d')
-      if (!measure) return s.length * 7
-      measure.font = font
-      return measure.measureText(s).width
-    })
-  const lines: string[] = []
-  for (const paragraph of text.split('\n')) {
-    let line = ''
-    for (const word of paragraph.split(/(\s+)/)) {
-      const candidate = line + word
-      if (widthOf(candidate.trimEnd()) <= width || line.trim() === '') {
-        line = candidate
-        while (widthOf(line.trimEnd()) > width && line.trim().length > 1) {
-          // A single word wider than the line: cut it where it stops fitting.
-          let cut = line.length - 1
-          while (cut > 1 && widthOf(line.slice(0, cut)) > width) cut--
-          lines.push(line.slice(0, cut))
-          line = line.slice(cut)
-        }
-      } else {
-        lines.push(line.trimEnd())
-        line = word.trimStart()
-      }
-    }
-    lines.push(line.trimEnd())
-  }
-  return lines
 }
 
 /** The PNG of a standalone SVG, drawn at twice its view-box size on white. */

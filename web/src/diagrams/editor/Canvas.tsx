@@ -3,15 +3,16 @@
 
 import {
   useEffect,
-  useId,
   useLayoutEffect,
   useMemo,
   useRef,
   useState,
+  type CSSProperties,
   type MouseEvent as ReactMouseEvent,
   type PointerEvent as ReactPointerEvent,
   type ReactNode,
 } from 'react'
+import { flushSync } from 'react-dom'
 import type { PaletteItem } from '../catalogue'
 import {
   connect,
@@ -35,7 +36,7 @@ import { snap } from '../layout'
 import type { Diagram, DiagramConnector, DiagramShape, Port, Route } from '../model'
 import { routeConnector } from '../routing'
 import { toDiagram, wheelZoom, type Size, type View } from '../view'
-import { DiagramContent } from '../drawing/Drawing'
+import { DiagramContent, type Lifted } from '../drawing/Drawing'
 import { HoverOverlay, SelectionOverlay, hoverReach } from './Overlays'
 import type { DiagramDoc } from './useDiagramDoc'
 
@@ -91,33 +92,33 @@ export interface CanvasProps {
 export function Canvas(props: CanvasProps) {
   const { doc, view, panning, editingId } = props
   const { diagram, selection } = doc.state
-  const svgRef = useRef<SVGSVGElement>(null)
+  const hostRef = useRef<HTMLDivElement>(null)
   const gesture = useRef<Gesture | null>(null)
   const frame = useRef<number | null>(null)
   const lastMove = useRef<PointerEvent | null>(null)
   const [hover, setHover] = useState<string | null>(null)
   const [busy, setBusy] = useState(false)
   const [band, setBand] = useState<Box | null>(null)
+  const [lifted, setLifted] = useState<Lifted | null>(null)
   const [drawing, setDrawing] = useState<{ from: Point; to: Point; target: string | null } | null>(null)
   const latest = useRef(props)
   latest.current = props
-  const gridId = useId().replace(/:/g, '')
 
   // The canvas's size, for fitting and centring.
   useLayoutEffect(() => {
-    const svg = svgRef.current
-    if (!svg) return
-    const report = () => latest.current.onSize({ width: svg.clientWidth, height: svg.clientHeight })
+    const host = hostRef.current
+    if (!host) return
+    const report = () => latest.current.onSize({ width: host.clientWidth, height: host.clientHeight })
     report()
     const observer = new ResizeObserver(report)
-    observer.observe(svg)
+    observer.observe(host)
     return () => observer.disconnect()
   }, [])
 
   // Wheel: Ctrl/Command zooms about the pointer, otherwise it scrolls (Shift: sideways).
   useEffect(() => {
-    const svg = svgRef.current
-    if (!svg) return
+    const host = hostRef.current
+    if (!host) return
     const onWheel = (event: WheelEvent) => {
       event.preventDefault()
       event.stopPropagation()
@@ -131,12 +132,12 @@ export function Canvas(props: CanvasProps) {
       const dy = event.shiftKey && !event.deltaX ? 0 : event.deltaY
       setView({ ...v, panX: v.panX - dx, panY: v.panY - dy })
     }
-    svg.addEventListener('wheel', onWheel, { passive: false })
-    return () => svg.removeEventListener('wheel', onWheel)
+    host.addEventListener('wheel', onWheel, { passive: false })
+    return () => host.removeEventListener('wheel', onWheel)
   }, [])
 
   const local = (event: { clientX: number; clientY: number }): Point => {
-    const rect = svgRef.current!.getBoundingClientRect()
+    const rect = hostRef.current!.getBoundingClientRect()
     return { x: event.clientX - rect.left, y: event.clientY - rect.top }
   }
   const toPoint = (event: { clientX: number; clientY: number }) => toDiagram(latest.current.view, local(event))
@@ -154,16 +155,19 @@ export function Canvas(props: CanvasProps) {
 
   const begin = (g: Gesture, event: ReactPointerEvent) => {
     gesture.current = g
-    svgRef.current?.setPointerCapture(event.pointerId)
+    hostRef.current?.setPointerCapture(event.pointerId)
     setBusy(g.kind !== 'pan' && g.kind !== 'box')
+    const current = doc.current().diagram
+    if (g.kind === 'resize' || g.kind === 'rotate') setLifted(liftedFor(current, [g.shape.id], []))
+    if (g.kind === 'bend') setLifted(liftedFor(current, [], [g.edge.id]))
   }
 
-  const onPointerDown = (event: ReactPointerEvent<SVGSVGElement>) => {
+  const onPointerDown = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (gesture.current) return
     const current = doc.current()
     const at = toPoint(event)
     const screen = local(event)
-    svgRef.current?.focus({ preventScroll: true })
+    hostRef.current?.focus({ preventScroll: true })
     if (event.button === 1 || (event.button === 0 && panning)) {
       event.preventDefault()
       begin({ kind: 'pan', fromScreen: screen, view: latest.current.view }, event)
@@ -248,6 +252,7 @@ export function Canvas(props: CanvasProps) {
       case 'move': {
         const raw = { x: at.x - g.from.x, y: at.y - g.from.y }
         if (!g.moved && Math.hypot(raw.x, raw.y) * latest.current.view.zoom < CLICK_SLOP) return
+        if (!g.moved) setLifted(liftedFor(current.diagram, [...g.moving], []))
         g.moved = true
         const offset = snappedOffset(g.lead, raw.x, raw.y, grid)
         doc.preview(moveShapes(g.start, g.ids, offset.x, offset.y, g.moving))
@@ -286,7 +291,7 @@ export function Canvas(props: CanvasProps) {
     }
   }
 
-  const onPointerMove = (event: ReactPointerEvent<SVGSVGElement>) => {
+  const onPointerMove = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (!gesture.current) {
       // Leaving the shape and its arrows hides them.
       if (hover) {
@@ -299,12 +304,14 @@ export function Canvas(props: CanvasProps) {
     if (frame.current === null) {
       frame.current = requestAnimationFrame(() => {
         frame.current = null
-        if (lastMove.current) step(lastMove.current)
+        // Drawn in this frame, not after it.
+        const move = lastMove.current
+        if (move) flushSync(() => step(move))
       })
     }
   }
 
-  const end = (event: ReactPointerEvent<SVGSVGElement>) => {
+  const end = (event: ReactPointerEvent<HTMLDivElement>) => {
     const g = gesture.current
     if (!g) return
     if (frame.current !== null) {
@@ -314,6 +321,7 @@ export function Canvas(props: CanvasProps) {
     }
     gesture.current = null
     setBusy(false)
+    setLifted(null)
     const current = doc.current()
     const at = toPoint(event)
     switch (g.kind) {
@@ -357,7 +365,7 @@ export function Canvas(props: CanvasProps) {
     }
   }
 
-  const onDoubleClick = (event: ReactMouseEvent<SVGSVGElement>) => {
+  const onDoubleClick = (event: ReactMouseEvent<HTMLDivElement>) => {
     // The pointer was captured by the canvas, so the event's own target is the canvas itself.
     const hit = hitAt(document.elementFromPoint(event.clientX, event.clientY))
     const current = doc.current()
@@ -376,19 +384,31 @@ export function Canvas(props: CanvasProps) {
     props.onAddHere(toPoint(event), local(event))
   }
 
-  const content = useMemo(() => <DiagramContent diagram={diagram} interactive editingId={editingId} />, [diagram, editingId])
+  // The drawing, without what a gesture has lifted out of it: that is drawn on the layer above,
+  // so while a shape is dragged the rest of the drawing stays as it was and is not repainted.
+  const content = useMemo(() => <DiagramContent diagram={diagram} interactive editingId={editingId} hide={lifted} />, [diagram, editingId, lifted])
   const hovered = hover && !busy ? diagram.nodes.find((s) => s.id === hover) : undefined
   const unit = 1 / view.zoom
   const gridStep = view.zoom < 0.5 ? 50 : 10
   const cursor = panning ? 'grab' : undefined
+  const transform = `translate(${view.panX} ${view.panY}) scale(${view.zoom})`
+  // The grid's dots are the canvas's background, drawn apart from the drawing so a change in
+  // the drawing never repaints them.
+  const grid: CSSProperties = diagram.grid
+    ? {
+        backgroundImage: 'radial-gradient(circle, var(--dg-grid-dot) 0.8px, transparent 1px)',
+        backgroundSize: `${gridStep * view.zoom}px ${gridStep * view.zoom}px`,
+        backgroundPosition: `${view.panX - (gridStep * view.zoom) / 2}px ${view.panY - (gridStep * view.zoom) / 2}px`,
+      }
+    : {}
 
   return (
-    <svg
-      ref={svgRef}
-      className="dg-canvas block h-full w-full touch-none outline-none select-none"
+    <div
+      ref={hostRef}
+      className="dg-canvas relative h-full w-full touch-none overflow-hidden outline-none select-none"
       tabIndex={-1}
       data-testid="diagram-canvas"
-      style={{ cursor }}
+      style={{ cursor, ...grid }}
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={end}
@@ -421,27 +441,34 @@ export function Canvas(props: CanvasProps) {
         props.onDropItem(item, toPoint(event))
       }}
     >
-      <defs>
-        <pattern id={gridId} width={gridStep * view.zoom} height={gridStep * view.zoom} patternUnits="userSpaceOnUse" x={view.panX} y={view.panY}>
-          <circle cx={0.75} cy={0.75} r={0.75} className="dg-grid-dot" />
-        </pattern>
-      </defs>
-      <rect data-ui="" className="dg-background" width="100%" height="100%" style={{ fill: diagram.grid ? `url(#${gridId})` : 'transparent' }} />
-      <g transform={`translate(${view.panX} ${view.panY}) scale(${view.zoom})`}>
-        {content}
-        <SelectionOverlay diagram={diagram} selection={selection} zoom={view.zoom} busy={busy} />
-        {hovered && !editingId && <HoverOverlay shape={hovered} zoom={view.zoom} showArrows={!hovered.locked} />}
-        {band && <rect data-ui="" className="dg-band" x={band.x} y={band.y} width={band.w} height={band.h} style={{ strokeWidth: unit }} />}
-        {drawing && (
-          <g data-ui="">
-            {drawing.target && <TargetFrame shape={diagram.nodes.find((s) => s.id === drawing.target)} unit={unit} />}
-            <line x1={drawing.from.x} y1={drawing.from.y} x2={drawing.to.x} y2={drawing.to.y} className="dg-drawing-line" style={{ strokeWidth: 1.5 * unit, strokeDasharray: `${5 * unit} ${4 * unit}` }} />
-          </g>
-        )}
-      </g>
+      <svg className="dg-drawing absolute inset-0 h-full w-full">
+        <g transform={transform}>{content}</g>
+      </svg>
+      <svg className="dg-interface absolute inset-0 h-full w-full" data-ui="">
+        <g transform={transform}>
+          {lifted && <DiagramContent diagram={diagram} editingId={editingId} only={lifted} />}
+          <SelectionOverlay diagram={diagram} selection={selection} zoom={view.zoom} busy={busy} />
+          {hovered && !editingId && <HoverOverlay shape={hovered} zoom={view.zoom} showArrows={!hovered.locked} />}
+          {band && <rect className="dg-band" x={band.x} y={band.y} width={band.w} height={band.h} style={{ strokeWidth: unit }} />}
+          {drawing && (
+            <g>
+              {drawing.target && <TargetFrame shape={diagram.nodes.find((s) => s.id === drawing.target)} unit={unit} />}
+              <line x1={drawing.from.x} y1={drawing.from.y} x2={drawing.to.x} y2={drawing.to.y} className="dg-drawing-line" style={{ strokeWidth: 1.5 * unit, strokeDasharray: `${5 * unit} ${4 * unit}` }} />
+            </g>
+          )}
+        </g>
+      </svg>
       {props.children}
-    </svg>
+    </div>
   )
+}
+
+/** What a gesture lifts onto the upper layer: the shapes it changes and every connector touching them. */
+function liftedFor(diagram: Diagram, shapes: readonly string[], edges: readonly string[]): Lifted {
+  const lifted = new Set(shapes)
+  const lines = new Set(edges)
+  for (const e of diagram.edges) if (lifted.has(e.from) || lifted.has(e.to)) lines.add(e.id)
+  return { shapes: lifted, edges: lines }
 }
 
 function TargetFrame({ shape, unit }: { shape: DiagramShape | undefined; unit: number }) {

@@ -62,7 +62,8 @@ const ROUTE_ICONS: Record<Route, ReactNode> = { straight: icons.straight, elbow:
 export function Toolbar(props: ToolbarProps) {
   const { doc, commands, zoom } = props
   const { diagram, selection } = doc.state
-  const edge = diagram.edges.find((e) => e.id === selection.edges[0])
+  // The cardinality controls are for connectors selected on their own.
+  const edge = selection.shapes.length === 0 ? diagram.edges.find((e) => e.id === selection.edges[0]) : undefined
   const shapeCount = selection.shapes.length >= 2 ? selection.shapes.length : diagram.nodes.length
   return (
     <div className="dg-toolbar flex h-12 shrink-0 items-center gap-0.5 overflow-x-auto border-b border-slate-200 bg-white px-2 dark:border-slate-700 dark:bg-slate-900" data-testid="diagram-toolbar">
