@@ -18,6 +18,8 @@ namespace {
 std::error_code last_error() { return {errno, std::system_category()}; }
 
 constexpr std::size_t kTemporaryRandomBytes = 6;
+constexpr const char* kNotARegularFile =
+    "This is not a regular file (a folder, pipe, socket or device), so it is not read.";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // Closes a file descriptor when it goes out of scope.
@@ -46,13 +48,16 @@ std::string read_file(const std::filesystem::path& path) {
 
 void read_file_into(const std::filesystem::path& path, std::string& out) {
     out.clear();
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking: opening a named pipe for reading would wait for a writer forever.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) throw AppError::io(last_error());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw AppError::io(last_error());
+    if (!S_ISREG(info.st_mode)) throw AppError::io(kNotARegularFile);
     // Sized from the file's length, so that a file is read in one call and its end seen in
     // the next; a file that grows meanwhile is still read to its end.
-    struct stat info {};
     std::size_t initial = 4096;
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) initial = static_cast<std::size_t>(info.st_size) + 1;
+    if (info.st_size > 0) initial = static_cast<std::size_t>(info.st_size) + 1;
     out.resize(initial);
     std::size_t size = 0;
     for (;;) {

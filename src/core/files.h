@@ -6,7 +6,8 @@
 
 namespace duzarer {
 
-// Reads a whole file as bytes. Throws AppError::io.
+// Reads a whole file as bytes. Only regular files are read; anything else (a named pipe, a
+// device) is refused at once, never waited on. Throws AppError::io.
 std::string read_file(const std::filesystem::path& path);
 // The same into out, whose memory is reused, for reading many files in a row.
 void read_file_into(const std::filesystem::path& path, std::string& out);
