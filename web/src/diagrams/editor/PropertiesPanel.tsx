@@ -29,6 +29,8 @@ const THEME_DOTS: Record<string, string> = {
 
 const input =
   'w-full min-w-0 rounded-md border border-slate-200 bg-white px-2 py-1 text-xs outline-none focus:border-accent-500 dark:border-slate-600 dark:bg-slate-800'
+const keySelect =
+  'w-14 flex-none rounded-md border border-slate-200 bg-white px-1 py-1 text-xs outline-none focus:border-accent-500 dark:border-slate-600 dark:bg-slate-800'
 const smallButton =
   'rounded-md border border-slate-200 bg-white px-2 py-1 text-xs hover:bg-slate-100 disabled:opacity-40 dark:border-slate-600 dark:bg-slate-800 dark:hover:bg-slate-700'
 
@@ -357,7 +359,7 @@ function FieldsSection({ doc, shape }: { doc: DiagramDoc; shape: DiagramShape })
     <Section title="Fields">
       {fields.map((field, i) => (
         <div key={i} className="flex items-center gap-1" data-testid="entity-field">
-          <select aria-label="Key" className={`${input} w-14 flex-none`} value={field.key} onChange={(event) => change(i, { key: event.target.value as DiagramField['key'] })}>
+          <select aria-label="Key" className={keySelect} value={field.key} onChange={(event) => change(i, { key: event.target.value as DiagramField['key'] })}>
             <option value="">—</option>
             <option value="PK">PK</option>
             <option value="FK">FK</option>
