@@ -70,6 +70,16 @@ function NumberInput({ value, min, max, step = 1, onChange, label }: { value: nu
   )
 }
 
+function DashSelect({ label, value, onChange }: { label: string; value: Dash; onChange: (dash: Dash) => void }) {
+  return (
+    <select aria-label={label} className={input} value={value} onChange={(event) => onChange(event.target.value as Dash)}>
+      <option value="solid">Solid</option>
+      <option value="dashed">Dashed</option>
+      <option value="dotted">Dotted</option>
+    </select>
+  )
+}
+
 function Toggle({ on, label, children, onClick }: { on: boolean; label: string; children: ReactNode; onClick: () => void }) {
   return (
     <button type="button" aria-label={label} title={label} aria-pressed={on} onClick={onClick} className={`${smallButton} min-w-8 ${on ? 'border-accent-500 bg-accent-50 text-accent-700 dark:bg-accent-500/20 dark:text-accent-300' : ''}`}>
@@ -138,11 +148,7 @@ function ConnectorSections({ doc, ids, edge, commands, single }: { doc: DiagramD
           <NumberInput label="Width" value={edge.strokeWidth ?? 1.5} min={0.5} max={12} step={0.5} onChange={(strokeWidth) => set({ strokeWidth }, 'prop:edgeWidth')} />
         </Row>
         <Row label="Pattern">
-          <select aria-label="Pattern" className={input} value={connectorDash(edge)} onChange={(event) => set({ dash: event.target.value as Dash, dashed: event.target.value === 'dashed' })}>
-            <option value="solid">Solid</option>
-            <option value="dashed">Dashed</option>
-            <option value="dotted">Dotted</option>
-          </select>
+          <DashSelect label="Pattern" value={connectorDash(edge)} onChange={(dash) => set({ dash, dashed: dash === 'dashed' })} />
         </Row>
         <Row label="Route">
           <select aria-label="Route" className={input} value={edge.route} onChange={(event) => set({ route: event.target.value as Route, bend: undefined })}>
@@ -234,11 +240,7 @@ function ShapeSections({ doc, shapes, commands }: { doc: DiagramDoc; shapes: Dia
           <NumberInput label="Line width" value={style.strokeWidth ?? 1.5} min={0} max={12} step={0.5} onChange={(strokeWidth) => setStyle({ strokeWidth }, 'prop:strokeWidth')} />
         </Row>
         <Row label="Line pattern">
-          <select aria-label="Line pattern" className={input} value={style.dash ?? 'solid'} onChange={(event) => setStyle({ dash: event.target.value === 'solid' ? undefined : event.target.value })}>
-            <option value="solid">Solid</option>
-            <option value="dashed">Dashed</option>
-            <option value="dotted">Dotted</option>
-          </select>
+          <DashSelect label="Line pattern" value={style.dash ?? 'solid'} onChange={(dash) => setStyle({ dash: dash === 'solid' ? undefined : dash })} />
         </Row>
         <Row label="Opacity">
           <input type="range" aria-label="Opacity" min={0.1} max={1} step={0.05} value={style.opacity ?? 1} onChange={(event) => setStyle({ opacity: Number(event.target.value) === 1 ? undefined : Number(event.target.value) }, 'prop:opacity')} className="w-full accent-[rgb(var(--accent-500))]" />
