@@ -418,6 +418,9 @@ export function Canvas(props: CanvasProps) {
       onPointerMove={onPointerMove}
       onPointerUp={end}
       onPointerCancel={end}
+      onPointerLeave={() => {
+        if (!gesture.current) setHover(null)
+      }}
       onPointerOver={(event) => {
         if (gesture.current) return
         const hit = hitAt(event.target)

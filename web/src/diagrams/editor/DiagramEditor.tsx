@@ -303,7 +303,15 @@ export default function DiagramEditor(props: DiagramEditorProps) {
         onClose={close}
       />
       <div className="flex min-h-0 flex-1">
-        {paletteShown && <Palette onAdd={(item) => commands.addFromPalette(item)} />}
+        {paletteShown && (
+          <Palette
+            onAdd={(item) => {
+              commands.addFromPalette(item)
+              // Keys go on to the new shape (typing names it), not to the palette's button.
+              rootRef.current?.focus({ preventScroll: true })
+            }}
+          />
+        )}
         <div className="relative min-w-0 flex-1 overflow-hidden">
           <Canvas
             doc={doc}
