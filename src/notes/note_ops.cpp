@@ -228,13 +228,14 @@ void delete_note(AppState& state, const std::string& id) {
             check_id_for_file_name(id);
             path = note_file_path(state.notes_dir, id);
         }
-        const std::string group = path.stem().string();
         IndexBatch batch(db);
+        // The pages are grouped under the bin id the notebook's file is about to take.
+        TrashReservation notebook(state.trash_dir, path, "", deleted_at);
         for (const auto& page : list_notebook_pages(db, id)) {
-            move_note_to_trash(state.trash_dir, page.path, group, deleted_at);
+            move_note_to_trash(state.trash_dir, page.path, notebook.bin_id(), deleted_at);
             remove_note_from_index(db, page.id);
         }
-        move_note_to_trash(state.trash_dir, path, "", deleted_at);
+        notebook.move_in();
         remove_note_from_index(db, id);
         batch.commit();
     });

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <map>
 
 #include "commands/args.h"
 #include "core/app_error.h"
@@ -214,6 +215,58 @@ TEST_F(NoteCommandsTest, DeletingANotebookSendsItsPagesToTheBinGroupedUnderIt) {
     // Deleting what is neither indexed nor on disk succeeds and does nothing.
     EXPECT_NO_THROW(delete_note(s.state, "ghost"));
     EXPECT_FALSE(fs::exists(s.bin_path("ghost.json")));
+}
+
+TEST_F(NoteCommandsTest, RepeatedDeletesUnderOneIdKeepEveryCopyInTheBin) {
+    auto save_and_delete = [&](const std::string& id, const std::string& body, const std::string& kind = {},
+                               const std::string& folder = {}) {
+        NoteInput in = input("Plan", id);
+        in.body = body;
+        in.kind = kind;
+        in.folder = folder;
+        save_note(s.state, in);
+    };
+    // A late automatic save re-creates a deleted note, which is then deleted again.
+    for (const char* body : {"first\n", "second\n", "third\n"}) {
+        save_and_delete("x", body);
+        delete_note(s.state, "x");
+    }
+    std::map<std::string, std::string> bodies;  // bin id -> body
+    for (const auto& entry : list_trash(s.state.trash_dir))
+        bodies[entry.id] = preview_trash_item(s.state.trash_dir, entry.id).body;
+    EXPECT_EQ(bodies, (std::map<std::string, std::string>{{"x", "first\n"}, {"x~2", "second\n"}, {"x~3", "third\n"}}));
+
+    auto restore = [&](const std::string& id) {
+        return error_text([&] {
+            s.state.index->with(
+                [&](Database& db) { restore_trashed_note(db, s.state.notes_dir, s.state.trash_dir, id); });
+        });
+    };
+    EXPECT_EQ(restore("x~2"), "(no error)");
+    EXPECT_EQ(s.read("x").body, "second\n");
+    EXPECT_EQ(restore("x"), "A page with this id already exists, so this one can't be restored.");
+    EXPECT_NE(s.text(s.bin_path("x.md")).find("first\n"), std::string::npos);
+    delete_note(s.state, "x");
+    EXPECT_EQ(restore("x"), "(no error)");
+    EXPECT_EQ(s.read("x").body, "first\n");
+    EXPECT_EQ(list_trash(s.state.trash_dir).size(), 2u);  // "second" went back in under a new bin id
+
+    // A notebook deleted twice with its page: each delete keeps its own group.
+    for (const char* body : {"old page\n", "new page\n"}) {
+        save_and_delete("nb", "", "folder");
+        save_and_delete("p", body, "", "nb");
+        delete_note(s.state, "nb");
+    }
+    std::vector<TrashEntry> notebooks;
+    for (auto& entry : list_trash(s.state.trash_dir))
+        if (entry.kind == "folder") notebooks.push_back(std::move(entry));
+    ASSERT_EQ(notebooks.size(), 2u);
+    for (const auto& notebook : notebooks) EXPECT_EQ(notebook.page_count, 1u) << notebook.id;
+    EXPECT_EQ(restore("nb~2"), "(no error)");
+    EXPECT_EQ(s.read("p").body, "new page\n");
+    EXPECT_EQ(s.read("p").meta.folder, "nb");
+    EXPECT_TRUE(s.is_indexed("p"));
+    EXPECT_EQ(restore("nb"), "A page with this id already exists, so this one can't be restored.");
 }
 
 TEST_F(NoteCommandsTest, ADeleteStoppedHalfWayKeepsTheIndexInStepWithTheFiles) {
