@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <map>
@@ -11,6 +9,7 @@
 #include "core/ids.h"
 #include "notes/note_ops.h"
 #include "notes/organisation.h"
+#include "support/file_size_limit.h"
 #include "support/notes_state.h"
 #include "trash/trash.h"
 
@@ -301,23 +300,15 @@ TEST_F(NoteCommandsTest, AFullDiskLeavesTheOldNoteIntact) {
     save_note(s.state, in);
     const std::string before = s.text(s.note_path("kept"));
 
-    // A file-size limit makes writes fail the way a full disk does.
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     in.body = std::string(100'000, 'n');
     std::string error;
     try {
+        const FileSizeLimit full_disk(4096);
         save_note(s.state, in);
     } catch (const AppError& e) {
         error = e.text();
         EXPECT_EQ(e.kind(), ErrorKind::Io);
     }
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    ::signal(SIGXFSZ, old_handler);
 
     EXPECT_TRUE(error.starts_with("File system error: ")) << error;
     EXPECT_EQ(s.text(s.note_path("kept")), before);
