@@ -13,12 +13,14 @@ import { modalOpen } from '../shell/modalStack'
 import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage, usePref } from '../shell/preferences'
 import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
+import { PageImportHost } from '../import/PageImportHost'
 import type { EditorScreenProps } from '../shell/screens'
 import { loadAssetsDir } from './saving/assets'
 import { loadBody } from './saving/bodyLoader'
 import { editorExtensions, type KeyRouter } from './plugins/editorExtensions'
 import { editorProps } from './plugins/editorProps'
 import { EditorHeader } from './EditorHeader'
+import { openGraphView } from '../graph/entry'
 import { ExportDialog } from './saving/ExportDialog'
 import { useExports } from './saving/exports'
 import { FindBar } from './FindBar'
@@ -35,6 +37,8 @@ import {
 import { SaveRoutine } from './saving/saveRoutine'
 import { EditorServicesContext } from './services'
 import { SlashMenu } from './menus/SlashMenu'
+import { SheetsMenus } from '../sheets/loader'
+import { DataSidebar } from '../sheets/DataSidebar'
 import { TableToolbar } from './menus/TableToolbar'
 import { TitleArea } from './TitleArea'
 import { Toolbar } from './Toolbar'
@@ -101,6 +105,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const [unsaved, setUnsaved] = useState<{ action: LeaveAction; saving: boolean; saved: boolean } | null>(null)
   const [exportOpen, setExportOpen] = useState(false)
   const [find, setFind] = useState<{ replace: boolean; nonce: number } | null>(null)
+  const [dataOpen, setDataOpen] = useState(false)
   // Turning auto-save on or off in the settings shows here at once.
   usePref(PrefKey.autoSave)
   const autoSave = getAutoSave()
@@ -420,6 +425,15 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   )
   linkOpener.current = openTarget
 
+  /** The local graph of this page, full-window; a node clicked there opens like a page link. */
+  const openPageGraph = (id: string) =>
+    openGraphView({
+      mode: 'local',
+      pageId: id,
+      pageTitle: page.current.title,
+      onOpen: (note) => void leave(() => (note.kind === 'folder' ? openNotebook(note.id) : openPage(note.id, note.folder || null))),
+    })
+
   // ---- screen keys ----
 
   const keyState = useRef({ leave, saveExplicitly, changeView, exports, unsaved, exportOpen, find })
@@ -507,6 +521,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
           onSave={() => void saveExplicitly()}
           onExport={() => setExportOpen(true)}
           onDelete={() => void deletePage()}
+          onGraph={idRef.current === null ? null : () => openPageGraph(idRef.current!)}
         />
         {error && (
           <div role="alert" data-testid="editor-error" className="no-print border-b border-red-200 bg-red-50 px-4 py-2 text-sm text-red-700 dark:border-red-900 dark:bg-red-950/60 dark:text-red-300">
@@ -537,6 +552,16 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         )}
         <div className="flex min-h-0 flex-1">
           {/* The notebook page list and the sidebar tabs sit here. */}
+          {editable && (
+            <DataSidebar
+              editor={editor}
+              open={dataOpen}
+              onToggle={() => {
+                changeView({ sidebar: dataOpen ? '' : 'data' })
+                setDataOpen(!dataOpen)
+              }}
+            />
+          )}
           <div
             ref={scrollRef}
             data-zoom-scroll
@@ -582,7 +607,9 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         <WordCount editor={editor} />
         {editable && <SlashMenu editor={editor} keyRouter={keyRouter} reportError={reportError} />}
         {editable && <PageLinkMenu editor={editor} keyRouter={keyRouter} currentId={() => idRef.current} />}
+        {editable && <SheetsMenus editor={editor} keyRouter={keyRouter} />}
         {exports.card}
+        <PageImportHost />
         {exportOpen && (
           <ExportDialog
             onCancel={() => setExportOpen(false)}
