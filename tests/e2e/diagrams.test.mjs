@@ -26,6 +26,7 @@ before(async () => {
   server = await startServer({
     notes: {
       'er.md': note('er', 'Schema page', `Before the drawing\n\n${erFence}\n\nAfter the drawing`),
+      'keys.md': note('keys', 'Keys page', erFence),
     },
   })
   mkdirSync(path.join(server.home, 'Downloads'), { recursive: true })
@@ -138,6 +139,60 @@ test('a diagram drawn in the full-screen editor is stored as a fenced block and 
     await page.locator('[data-testid="editor"][data-loaded="true"]').waitFor()
     await drawing.waitFor()
     assert.equal(await drawing.innerHTML(), shownBefore)
+    assert.deepEqual(errors, [])
+  })
+})
+
+/** Each shape's id and place on the canvas, in drawing order. */
+const places = (page) =>
+  page.$$eval('[data-testid="diagram-canvas"] .dg-drawing [data-shape-id]', (shapes) =>
+    shapes.map((g) => [g.getAttribute('data-shape-id'), g.getAttribute('transform').replace(/ rotate.*/, '')]),
+  )
+
+test('keys in the full-screen editor: Tab, copy and paste, nudging, locking, deleting, and a cardinality preset', async () => {
+  await withPage(browser, 'diagram-keys', async (page, errors) => {
+    await openNote(page, 'Keys page')
+    await page.getByTestId('diagram-block').dblclick()
+    await page.getByTestId('diagram-editor').waitFor()
+    await shape(page, 'customer').click()
+    // Tab: a connected copy 60 units to the right, a fresh entity.
+    await page.keyboard.press('Tab')
+    await shape(page, 'n1').waitFor()
+    assert.deepEqual((await places(page)).at(-1), ['n1', 'translate(290 40)'])
+    assert.ok(await shape(page, 'n1').getByText('Entity').isVisible())
+    // Copy, then two pastes: 20 and 40 units from the original; arrows nudge by 1, Shift by 10.
+    // (The copy covers the order's left part.)
+    await shape(page, 'order').click({ position: { x: 175, y: 40 } })
+    await page.keyboard.press('Control+c')
+    await page.keyboard.press('Control+v')
+    await page.keyboard.press('Control+v')
+    await page.keyboard.press('ArrowRight')
+    await page.keyboard.press('Shift+ArrowDown')
+    assert.deepEqual((await places(page)).slice(-2), [
+      ['n2', 'translate(360 60)'],
+      ['n3', 'translate(381 90)'],
+    ])
+    // Locked shapes stay when everything is deleted.
+    await shape(page, 'customer').click()
+    await page.keyboard.press('Control+l')
+    await page.keyboard.press('Control+a')
+    await page.keyboard.press('Delete')
+    assert.deepEqual((await places(page)).map(([id]) => id), ['customer'])
+    await page.keyboard.press('Control+z')
+    assert.equal((await places(page)).length, 5)
+
+    // The connector made by Tab takes a preset at its end from the cardinality menu.
+    await page.keyboard.press('Escape')
+    await page.locator('[data-testid="diagram-canvas"] [data-edge-id="e1"] .dg-hit').click({ force: true })
+    await page.getByTestId('cardinality-end').click()
+    await page.getByRole('menu', { name: 'Cardinality at the “Entity” end' }).getByRole('menuitem', { name: 'One or many (1..*)' }).click()
+    await page.getByRole('button', { name: 'Back to the page (Esc)' }).click()
+    const saved = await waitFor(() => {
+      const text = fence(noteFile('keys'))
+      return text?.includes('"endText":"1..*"') ? text : null
+    }, 5000, 'the preset in the page file')
+    assert.match(saved, /"id":"e1","from":"customer","to":"n1".*"end":"none".*"endText":"1\.\.\*"/)
+    assert.match(saved, /"id":"customer".*"locked":true/)
     assert.deepEqual(errors, [])
   })
 })

@@ -117,14 +117,14 @@ export function DiagramBlockView({ node, updateAttributes, deleteNode, selected,
           </Suspense>
         )}
         {open && (
-          <div className="absolute inset-0 flex items-center justify-center bg-white/80 text-sm font-medium text-slate-600 dark:bg-slate-900/80 dark:text-slate-300">
+          <div className="no-print absolute inset-0 flex items-center justify-center bg-white/80 text-sm font-medium text-slate-600 dark:bg-slate-900/80 dark:text-slate-300">
             Editing in full screen — Esc to return
           </div>
         )}
         {editable && selected && !open && (
           <button
             type="button"
-            className="absolute top-2 right-2 rounded-md border border-slate-200 bg-white/95 px-2 py-1 text-xs font-medium text-slate-700 shadow-sm hover:bg-slate-50 dark:border-slate-600 dark:bg-slate-800/95 dark:text-slate-200 dark:hover:bg-slate-700"
+            className="no-print absolute top-2 right-2 rounded-md border border-slate-200 bg-white/95 px-2 py-1 text-xs font-medium text-slate-700 shadow-sm hover:bg-slate-50 dark:border-slate-600 dark:bg-slate-800/95 dark:text-slate-200 dark:hover:bg-slate-700"
             onMouseDown={(event) => event.preventDefault()}
             onClick={() => setOpen(true)}
           >
@@ -136,10 +136,10 @@ export function DiagramBlockView({ node, updateAttributes, deleteNode, selected,
         selected &&
         !open &&
         EDGES.map(({ edge, className }) => (
-          <div key={edge} className={`dg-handle ${className}`} title="Drag to resize" contentEditable={false} onPointerDown={startResize(edge)} data-testid={`diagram-resize-${edge}`} />
+          <div key={edge} className={`dg-handle no-print ${className}`} title="Drag to resize" contentEditable={false} onPointerDown={startResize(edge)} data-testid={`diagram-resize-${edge}`} />
         ))}
       {liveSize && (
-        <div className="dg-size-tip" contentEditable={false}>
+        <div className="dg-size-tip no-print" contentEditable={false}>
           {liveSize.width} × {liveSize.height}
         </div>
       )}

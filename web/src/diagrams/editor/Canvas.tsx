@@ -48,7 +48,8 @@ type Gesture =
   | { kind: 'move'; start: Diagram; from: Point; lead: DiagramShape; ids: string[]; moving: Set<string>; moved: boolean; collapseTo: string[] | null }
   | { kind: 'box'; from: Point; fromScreen: Point; base: Selection; add: boolean }
   | { kind: 'pan'; fromScreen: Point; view: View }
-  | { kind: 'connect'; shape: string; port: Port }
+  /** From a port (×), or from a blue arrow, where a click without a drag adds a connected copy instead. */
+  | { kind: 'connect'; shape: string; port: Port; fromScreen: Point; clickAdds: boolean }
   | { kind: 'reconnect'; edge: DiagramConnector; end: 'from' | 'to' }
   | { kind: 'resize'; start: Diagram; shape: DiagramShape; handle: Handle }
   | { kind: 'rotate'; start: Diagram; shape: DiagramShape }
@@ -198,10 +199,10 @@ export function Canvas(props: CanvasProps) {
           if (singleEdge) begin({ kind: 'reconnect', edge: singleEdge, end: hit.element!.getAttribute('data-end') as 'from' | 'to' }, event)
           return
         case 'port':
-          if (hover) begin({ kind: 'connect', shape: hover, port: hit.element!.getAttribute('data-port') as Port }, event)
+          if (hover) begin({ kind: 'connect', shape: hover, port: hit.element!.getAttribute('data-port') as Port, fromScreen: screen, clickAdds: false }, event)
           return
         case 'arrow':
-          if (hover) latest.current.onAddConnected(hover, hit.element!.getAttribute('data-side') as Port)
+          if (hover) begin({ kind: 'connect', shape: hover, port: hit.element!.getAttribute('data-side') as Port, fromScreen: screen, clickAdds: true }, event)
           return
       }
       return
@@ -342,6 +343,10 @@ export function Canvas(props: CanvasProps) {
       }
       case 'connect': {
         setDrawing(null)
+        if (g.clickAdds && distance(g.fromScreen, local(event)) < CLICK_SLOP) {
+          latest.current.onAddConnected(g.shape, g.port)
+          return
+        }
         const targetId = shapeUnder(event)
         const target = current.diagram.nodes.find((s) => s.id === targetId)
         if (!target || target.id === g.shape) return
@@ -447,8 +452,16 @@ export function Canvas(props: CanvasProps) {
       <svg className="dg-interface absolute inset-0 h-full w-full" data-ui="">
         <g transform={transform}>
           {lifted && <DiagramContent diagram={diagram} editingId={editingId} only={lifted} />}
+          {hovered && !editingId && (
+            <HoverOverlay
+              shape={hovered}
+              zoom={view.zoom}
+              showArrows={!hovered.locked}
+              // A shape selected on its own has resize handles where its ports are.
+              showPorts={!(selection.shapes.length === 1 && selection.edges.length === 0 && selection.shapes[0] === hovered.id && !hovered.locked)}
+            />
+          )}
           <SelectionOverlay diagram={diagram} selection={selection} zoom={view.zoom} busy={busy} />
-          {hovered && !editingId && <HoverOverlay shape={hovered} zoom={view.zoom} showArrows={!hovered.locked} />}
           {band && <rect className="dg-band" x={band.x} y={band.y} width={band.w} height={band.h} style={{ strokeWidth: unit }} />}
           {drawing && (
             <g>

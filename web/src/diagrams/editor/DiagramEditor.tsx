@@ -2,6 +2,7 @@
 // page. While it is open it is the top of the modal stack, so keys do not reach the page.
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react'
+import { hasCtrl } from '../../shell/keys'
 import { pushModal } from '../../shell/modalStack'
 import { entityToText, textToEntity } from '../entityText'
 import { updateEdges, updateShapes } from '../edit'
@@ -145,6 +146,8 @@ export default function DiagramEditor(props: DiagramEditorProps) {
     }
     const command = keyCommand(event)
     if (!command) {
+      // The page's own shortcuts (save, print) wait until the editor closes; so does the browser's.
+      if (hasCtrl(event)) event.preventDefault()
       if (!inside) event.stopImmediatePropagation()
       return
     }
@@ -185,10 +188,19 @@ export default function DiagramEditor(props: DiagramEditorProps) {
     const onKeyUp = (event: KeyboardEvent) => {
       if (event.key === ' ') setSpaceHeld(false)
     }
+    // Ctrl+wheel over the palette or panel zooms neither the page behind nor the browser.
+    const root = rootRef.current
+    const onWheel = (event: WheelEvent) => {
+      if (!hasCtrl(event)) return
+      event.preventDefault()
+      event.stopPropagation()
+    }
     window.addEventListener('keyup', onKeyUp)
+    root?.addEventListener('wheel', onWheel, { passive: false })
     return () => {
       remove()
       window.removeEventListener('keyup', onKeyUp)
+      root?.removeEventListener('wheel', onWheel)
     }
   }, [])
 

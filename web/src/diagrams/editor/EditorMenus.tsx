@@ -8,7 +8,7 @@ import { LAYOUTS } from '../layout'
 import { TEMPLATES } from '../templates'
 import { keyLabel } from '../../shell/keys'
 import { MarkerPicture } from './MarkerPicture'
-import { ShapePreview } from './Palette'
+import { PaletteButton } from './Palette'
 import { MenuHeading, MenuItem, MenuSeparator, Popover } from './Popover'
 import { diagramSession } from './session'
 import type { EditorCommands } from './useEditorCommands'
@@ -193,17 +193,7 @@ function AddShapeMenu({ x, y, onClose, onPick }: { x: number; y: number; onClose
             <MenuHeading>{section.group}</MenuHeading>
             <div className="grid grid-cols-4 gap-1 px-1 pb-1">
               {section.items.map((item) => (
-                <button
-                  key={item.label + item.kind}
-                  type="button"
-                  title={item.label}
-                  aria-label={item.label}
-                  onClick={() => onPick(item)}
-                  className="dg-root flex flex-col items-center gap-0.5 rounded-md p-1 text-[10px] leading-tight hover:bg-slate-100 dark:hover:bg-slate-700"
-                >
-                  <ShapePreview item={item} size={30} />
-                  <span className="line-clamp-2 text-center">{item.label}</span>
-                </button>
+                <PaletteButton key={item.label + item.kind} item={item} onPick={onPick} size={30} />
               ))}
             </div>
           </div>

@@ -11,8 +11,8 @@ import { routeConnector } from '../routing'
 export const ROTATE_TIP = 'Drag to rotate (Shift: 15 degree steps) - double-click to reset'
 export const BEND_TIP = 'Drag to move this segment'
 export const PORT_TIP = 'Drag to connect'
-export const ARROW_TIP = 'Add a connected shape'
-const ARROW_GAP = 26
+export const ARROW_TIP = 'Click to add a connected shape, drag to connect'
+const ARROW_GAP = 46
 
 const HANDLE_CURSOR: Record<Handle, string> = {
   n: 'ns-resize',
@@ -158,23 +158,24 @@ function rotateHandle(handle: Handle): Handle {
 }
 
 /** The ports (drag to connect) and the blue arrows (click to add a connected copy) of the shape under the pointer. */
-export function HoverOverlay({ shape, zoom, showArrows }: { shape: DiagramShape; zoom: number; showArrows: boolean }) {
+export function HoverOverlay({ shape, zoom, showArrows, showPorts }: { shape: DiagramShape; zoom: number; showArrows: boolean; showPorts: boolean }) {
   const unit = 1 / zoom
   const c = boxCenter(shapeBox(shape))
   const bounds = shapeBounds(shape)
   return (
     <g data-ui="" className="dg-overlay">
-      {(['n', 'e', 's', 'w'] as Port[]).map((port) => {
-        const p = portPoint(shape, port)
-        const r = 4 * unit
-        return (
-          <g key={port} data-handle="port" data-port={port} className="dg-port">
-            <title>{PORT_TIP}</title>
-            <circle cx={p.x} cy={p.y} r={8 * unit} className="dg-port-hit" />
-            <path d={`M${p.x - r} ${p.y - r} L${p.x + r} ${p.y + r} M${p.x + r} ${p.y - r} L${p.x - r} ${p.y + r}`} style={{ strokeWidth: 2 * unit }} />
-          </g>
-        )
-      })}
+      {showPorts &&
+        (['n', 'e', 's', 'w'] as Port[]).map((port) => {
+          const p = portPoint(shape, port)
+          const r = 4 * unit
+          return (
+            <g key={port} data-handle="port" data-port={port} className="dg-port">
+              <title>{PORT_TIP}</title>
+              <circle cx={p.x} cy={p.y} r={8 * unit} className="dg-port-hit" />
+              <path d={`M${p.x - r} ${p.y - r} L${p.x + r} ${p.y + r} M${p.x + r} ${p.y - r} L${p.x - r} ${p.y + r}`} style={{ strokeWidth: 2 * unit }} />
+            </g>
+          )
+        })}
       {showArrows &&
         (['n', 'e', 's', 'w'] as Port[]).map((side) => {
           const dir = { n: { x: 0, y: -1 }, e: { x: 1, y: 0 }, s: { x: 0, y: 1 }, w: { x: -1, y: 0 } }[side]

@@ -34,6 +34,27 @@ export const ShapePreview = memo(function ShapePreview({ item, size = 36 }: { it
   )
 })
 
+/** One palette entry: its picture and name; it can be dragged onto the canvas when `draggable`. */
+export function PaletteButton({ item, onPick, draggable, size = 36 }: { item: PaletteItem; onPick: (item: PaletteItem) => void; draggable?: boolean; size?: number }) {
+  return (
+    <button
+      type="button"
+      title={item.label}
+      aria-label={item.label}
+      draggable={draggable}
+      onDragStart={(event) => {
+        event.dataTransfer.setData(PALETTE_DRAG_TYPE, paletteKey(item))
+        event.dataTransfer.effectAllowed = 'copy'
+      }}
+      onClick={() => onPick(item)}
+      className="dg-root flex flex-col items-center gap-0.5 rounded-md p-1 text-[10px] leading-tight text-slate-600 hover:bg-white hover:shadow-sm dark:text-slate-300 dark:hover:bg-slate-700"
+    >
+      <ShapePreview item={item} size={size} />
+      <span className="line-clamp-2 w-full text-center">{item.label}</span>
+    </button>
+  )
+}
+
 export function Palette({ onAdd }: { onAdd: (item: PaletteItem) => void }) {
   const [query, setQuery] = useState('')
   const sections = searchPalette(query)
@@ -56,22 +77,7 @@ export function Palette({ onAdd }: { onAdd: (item: PaletteItem) => void }) {
             <h3 className="px-1 pt-2 pb-1 text-[11px] font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400">{section.group}</h3>
             <div className="grid grid-cols-3 gap-1">
               {section.items.map((item) => (
-                <button
-                  key={item.label + item.kind}
-                  type="button"
-                  title={item.label}
-                  aria-label={item.label}
-                  draggable
-                  onDragStart={(event) => {
-                    event.dataTransfer.setData(PALETTE_DRAG_TYPE, paletteKey(item))
-                    event.dataTransfer.effectAllowed = 'copy'
-                  }}
-                  onClick={() => onAdd(item)}
-                  className="dg-root flex flex-col items-center gap-0.5 rounded-md p-1 text-[10px] leading-tight text-slate-600 hover:bg-white hover:shadow-sm dark:text-slate-300 dark:hover:bg-slate-800"
-                >
-                  <ShapePreview item={item} />
-                  <span className="line-clamp-2 w-full text-center">{item.label}</span>
-                </button>
+                <PaletteButton key={item.label + item.kind} item={item} onPick={onAdd} draggable />
               ))}
             </div>
           </section>

@@ -29,6 +29,8 @@ const THEME_DOTS: Record<string, string> = {
 
 const input =
   'w-full min-w-0 rounded-md border border-slate-200 bg-white px-2 py-1 text-xs outline-none focus:border-accent-500 dark:border-slate-600 dark:bg-slate-800'
+const keySelect =
+  'w-14 flex-none rounded-md border border-slate-200 bg-white px-1 py-1 text-xs outline-none focus:border-accent-500 dark:border-slate-600 dark:bg-slate-800'
 const smallButton =
   'rounded-md border border-slate-200 bg-white px-2 py-1 text-xs hover:bg-slate-100 disabled:opacity-40 dark:border-slate-600 dark:bg-slate-800 dark:hover:bg-slate-700'
 
@@ -65,6 +67,16 @@ function NumberInput({ value, min, max, step = 1, onChange, label }: { value: nu
         if (event.target.value !== '' && Number.isFinite(v)) onChange(Math.min(max, Math.max(min, v)))
       }}
     />
+  )
+}
+
+function DashSelect({ label, value, onChange }: { label: string; value: Dash; onChange: (dash: Dash) => void }) {
+  return (
+    <select aria-label={label} className={input} value={value} onChange={(event) => onChange(event.target.value as Dash)}>
+      <option value="solid">Solid</option>
+      <option value="dashed">Dashed</option>
+      <option value="dotted">Dotted</option>
+    </select>
   )
 }
 
@@ -136,11 +148,7 @@ function ConnectorSections({ doc, ids, edge, commands, single }: { doc: DiagramD
           <NumberInput label="Width" value={edge.strokeWidth ?? 1.5} min={0.5} max={12} step={0.5} onChange={(strokeWidth) => set({ strokeWidth }, 'prop:edgeWidth')} />
         </Row>
         <Row label="Pattern">
-          <select aria-label="Pattern" className={input} value={connectorDash(edge)} onChange={(event) => set({ dash: event.target.value as Dash, dashed: event.target.value === 'dashed' })}>
-            <option value="solid">Solid</option>
-            <option value="dashed">Dashed</option>
-            <option value="dotted">Dotted</option>
-          </select>
+          <DashSelect label="Pattern" value={connectorDash(edge)} onChange={(dash) => set({ dash, dashed: dash === 'dashed' })} />
         </Row>
         <Row label="Route">
           <select aria-label="Route" className={input} value={edge.route} onChange={(event) => set({ route: event.target.value as Route, bend: undefined })}>
@@ -232,11 +240,7 @@ function ShapeSections({ doc, shapes, commands }: { doc: DiagramDoc; shapes: Dia
           <NumberInput label="Line width" value={style.strokeWidth ?? 1.5} min={0} max={12} step={0.5} onChange={(strokeWidth) => setStyle({ strokeWidth }, 'prop:strokeWidth')} />
         </Row>
         <Row label="Line pattern">
-          <select aria-label="Line pattern" className={input} value={style.dash ?? 'solid'} onChange={(event) => setStyle({ dash: event.target.value === 'solid' ? undefined : event.target.value })}>
-            <option value="solid">Solid</option>
-            <option value="dashed">Dashed</option>
-            <option value="dotted">Dotted</option>
-          </select>
+          <DashSelect label="Line pattern" value={style.dash ?? 'solid'} onChange={(dash) => setStyle({ dash: dash === 'solid' ? undefined : dash })} />
         </Row>
         <Row label="Opacity">
           <input type="range" aria-label="Opacity" min={0.1} max={1} step={0.05} value={style.opacity ?? 1} onChange={(event) => setStyle({ opacity: Number(event.target.value) === 1 ? undefined : Number(event.target.value) }, 'prop:opacity')} className="w-full accent-[rgb(var(--accent-500))]" />
@@ -357,7 +361,7 @@ function FieldsSection({ doc, shape }: { doc: DiagramDoc; shape: DiagramShape })
     <Section title="Fields">
       {fields.map((field, i) => (
         <div key={i} className="flex items-center gap-1" data-testid="entity-field">
-          <select aria-label="Key" className={`${input} w-14 flex-none`} value={field.key} onChange={(event) => change(i, { key: event.target.value as DiagramField['key'] })}>
+          <select aria-label="Key" className={keySelect} value={field.key} onChange={(event) => change(i, { key: event.target.value as DiagramField['key'] })}>
             <option value="">—</option>
             <option value="PK">PK</option>
             <option value="FK">FK</option>
