@@ -13,6 +13,7 @@ import { modalOpen } from '../shell/modalStack'
 import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage, usePref } from '../shell/preferences'
 import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
+import { PageImportHost } from '../import/PageImportHost'
 import type { EditorScreenProps } from '../shell/screens'
 import { loadAssetsDir } from './saving/assets'
 import { loadBody } from './saving/bodyLoader'
@@ -608,6 +609,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         {editable && <PageLinkMenu editor={editor} keyRouter={keyRouter} currentId={() => idRef.current} />}
         {editable && <SheetsMenus editor={editor} keyRouter={keyRouter} />}
         {exports.card}
+        <PageImportHost />
         {exportOpen && (
           <ExportDialog
             onCancel={() => setExportOpen(false)}

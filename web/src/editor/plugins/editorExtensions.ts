@@ -13,6 +13,7 @@ import { InlineCodeHighlight } from './inlineCodeHighlight'
 import { ImageView } from '../nodeviews/ImageView'
 import { MediaView } from '../nodeviews/MediaView'
 import { ShapeView } from '../nodeviews/ShapeView'
+import { withDiagramBlock } from '../../diagrams/block/blockExtension'
 import { ChartNodeView } from '../../charts/ChartNodeView'
 import { SheetsLoader } from '../../sheets/loader'
 import { editLink } from './linkEditing'
@@ -61,6 +62,8 @@ function withNodeViews(extension: AnyExtension): AnyExtension {
       return extension.extend({ addNodeView: () => ReactNodeViewRenderer(MediaView) })
     case 'shape':
       return extension.extend({ addNodeView: () => ReactNodeViewRenderer(ShapeView) })
+    case 'diagram':
+      return withDiagramBlock(extension)
     case 'chart':
       return extension.extend({ addNodeView: () => ReactNodeViewRenderer(ChartNodeView) })
     case 'codeBlock':
