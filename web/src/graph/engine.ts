@@ -17,7 +17,7 @@ import {
   type ViewLimits,
 } from './camera'
 import { makePalette, type Palette } from './palette'
-import { drawScene, labelText, nodeRadius, type Display, type Scene } from './renderer'
+import { drawScene, labelText, nodeRadius, type Display } from './renderer'
 import { GraphSimulation, type Forces, type Point } from './simulation'
 import type { Graph, Vertex } from './types'
 
@@ -84,7 +84,6 @@ export class GraphEngine {
   private firstDrawAt = 0
   private restedAt = 0
   private readonly resizeObserver: ResizeObserver
-  private readonly scene: Scene
 
   constructor(
     private readonly canvas: HTMLCanvasElement,
@@ -95,7 +94,6 @@ export class GraphEngine {
     this.ctx = ctx
     this.limits = options.compact ? COMPACT_VIEW : FULL_VIEW
     this.camera = { x: 0, y: 0, zoom: this.limits.firstZoom }
-    this.scene = this.makeScene()
 
     canvas.addEventListener('pointerdown', this.onPointerDown)
     canvas.addEventListener('pointermove', this.onPointerMove)
@@ -272,26 +270,27 @@ export class GraphEngine {
   }
 
   private drawNow(): void {
-    const s = this.scene
-    s.x = this.sim.x
-    s.y = this.sim.y
-    s.vertices = this.vertices
-    s.source = this.sim.source
-    s.target = this.sim.target
-    s.dotted = this.dotted
-    s.radius = this.radius
-    s.labels = this.labels
-    s.camera = this.camera
-    s.width = this.width
-    s.height = this.height
-    s.dpr = this.dpr
-    s.hover = this.hover
-    s.near = this.near
-    s.centre = this.centre
-    s.focus = this.focus
-    s.display = this.display
-    s.palette = this.palette
-    drawScene(this.ctx, s)
+    drawScene(this.ctx, {
+      x: this.sim.x,
+      y: this.sim.y,
+      vertices: this.vertices,
+      source: this.sim.source,
+      target: this.sim.target,
+      dotted: this.dotted,
+      radius: this.radius,
+      labels: this.labels,
+      camera: this.camera,
+      width: this.width,
+      height: this.height,
+      dpr: this.dpr,
+      hover: this.hover,
+      near: this.near,
+      centre: this.centre,
+      focus: this.focus,
+      display: this.display,
+      palette: this.palette,
+      compact: this.options.compact,
+    })
   }
 
   /** Returns whether the camera moved. */
@@ -525,29 +524,5 @@ export class GraphEngine {
       this.times.frame.length = 0
     }
     return copy
-  }
-
-  private makeScene(): Scene {
-    return {
-      x: this.sim.x,
-      y: this.sim.y,
-      vertices: [],
-      source: this.sim.source,
-      target: this.sim.target,
-      dotted: this.dotted,
-      radius: this.radius,
-      labels: [],
-      camera: this.camera,
-      width: 0,
-      height: 0,
-      dpr: 1,
-      hover: -1,
-      near: this.near,
-      centre: -1,
-      focus: 0,
-      display: this.display,
-      palette: this.palette,
-      compact: this.options.compact,
-    }
   }
 }
