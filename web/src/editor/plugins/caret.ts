@@ -5,13 +5,19 @@ import { TextSelection } from '@tiptap/pm/state'
 
 const CARET_OFFSET_PX = 120
 
+/**
+ * Puts the caret at `cursor` (a page never left elsewhere keeps it at the start) and, when
+ * `focus` is set, gives the editor the focus, so that keys typed straight after opening the
+ * page go into it. The editor must already be editable then.
+ */
 export function restoreCaret(editor: Editor, scroller: HTMLElement | null, cursor: number, focus: boolean): void {
-  if (cursor <= 0) return
-  const pos = Math.min(cursor, editor.state.doc.content.size)
-  const selection = TextSelection.near(editor.state.doc.resolve(pos))
-  editor.view.dispatch(editor.state.tr.setSelection(selection).setMeta('addToHistory', false))
+  if (cursor > 0) {
+    const pos = Math.min(cursor, editor.state.doc.content.size)
+    const selection = TextSelection.near(editor.state.doc.resolve(pos))
+    editor.view.dispatch(editor.state.tr.setSelection(selection).setMeta('addToHistory', false))
+  }
   if (focus) editor.view.focus()
-  if (!scroller) return
+  if (cursor <= 0 || !scroller) return
   requestAnimationFrame(() => {
     if (editor.isDestroyed) return
     const coords = editor.view.coordsAtPos(editor.state.selection.from)
