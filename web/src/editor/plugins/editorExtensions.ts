@@ -44,6 +44,31 @@ function menuKeys(router: KeyRouter): Extension {
   })
 }
 
+/**
+ * ProseMirror takes a caret at the very start of the page, within 200 ms of the editor gaining
+ * the focus, for the browser resetting the selection, and puts the previous caret back. A key
+ * pressed meanwhile (Home, Ctrl+Home, Up) moves the caret there on purpose, so any key ends
+ * that window. (`input.lastFocus` is the view's own record of that moment.)
+ */
+const KeysEndFocusGrace = Extension.create({
+  name: 'keysEndFocusGrace',
+  priority: 3000,
+  addProseMirrorPlugins() {
+    return [
+      new Plugin({
+        key: new PluginKey('keysEndFocusGrace'),
+        props: {
+          handleKeyDown: (view) => {
+            const input = (view as unknown as { input?: { lastFocus?: number } }).input
+            if (input && typeof input.lastFocus === 'number') input.lastFocus = 0
+            return false
+          },
+        },
+      }),
+    ]
+  },
+})
+
 /** Escape that no menu of the editor took goes to the screen (which leaves the page). */
 function unclaimedKeys(router: KeyRouter): Extension {
   return Extension.create({
@@ -103,6 +128,7 @@ function withNodeViews(extension: AnyExtension): AnyExtension {
 
 export function editorExtensions(router: KeyRouter): Extensions {
   return [
+    KeysEndFocusGrace,
     menuKeys(router),
     ...createBodyExtensions({ trailingParagraph: true }).map(withNodeViews),
     WritingKeys,
