@@ -30,7 +30,7 @@ function track(event: ReactPointerEvent, onMove: (e: PointerEvent) => void, onUp
   window.addEventListener('pointerup', up)
 }
 
-export function ImageView({ node, updateAttributes, deleteNode, selected, editor }: NodeViewProps) {
+export function ImageView({ node, updateAttributes, deleteNode, selected, editor, getPos }: NodeViewProps) {
   const { src, alt, width, rotate, dx, dy, refW } = node.attrs as {
     src: string
     alt: string
@@ -132,13 +132,24 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
     const baseDx = shownDx
     const baseDy = shownDy
     const width = editor.view.dom.clientWidth
-    track(event, (e) => {
-      updateAttributes({
-        dx: Math.round(baseDx + (e.clientX - startX) / zoom),
-        dy: Math.round(baseDy + (e.clientY - startY) / zoom),
-        refW: Math.round(width),
-      })
-    })
+    let moved = false
+    track(
+      event,
+      (e) => {
+        moved ||= Math.abs(e.clientX - startX) + Math.abs(e.clientY - startY) > 2
+        if (!moved) return
+        updateAttributes({
+          dx: Math.round(baseDx + (e.clientX - startX) / zoom),
+          dy: Math.round(baseDy + (e.clientY - startY) / zoom),
+          refW: Math.round(width),
+        })
+      },
+      () => {
+        // A click without a drag selects the signature, for its tools.
+        const pos = getPos()
+        if (!moved && typeof pos === 'number') editor.chain().focus().setNodeSelection(pos).run()
+      },
+    )
   }
 
   /** Stores a canvas as a new PNG and shows it in place of the old file. */
