@@ -12,7 +12,9 @@ const note = (id, title, body, extra = '') => `---\nid: ${id}\ntitle: ${title}\n
 const PNG =
   'iVBORw0KGgoAAAANSUhEUgAAAEAAAAAoCAIAAADBrGu+AAAAV0lEQVR42u3XMQ0AIAwEQMygDJmYwAcCWDFQpi4QLvnxh970aalthulrhLmtXwAAAAAAUoBXDj31AQAAAAByAEsMAAAA4B+wxAAAAAD+AUsMAAAA8CVgA1IFyh4dR6mSAAAAAElFTkSuQmCC'
 const filler = (n) => Array.from({ length: n }, (_, i) => `Line ${i + 1} of the text around the blocks.`).join('\n\n')
-const table = (rows) => ['| Name | Value |', '| --- | --- |', ...Array.from({ length: rows }, (_, i) => `| row ${i + 1} | ${i} |`)].join('\n')
+const table = (rows, value = (i) => String(i)) =>
+  ['| Name | Value |', '| --- | --- |', ...Array.from({ length: rows }, (_, i) => `| row ${i + 1} | ${value(i)} |`)].join('\n')
+const long = () => 'a cell long enough to spread the table over the whole width of the page '.repeat(2)
 
 let browser
 let server
@@ -22,8 +24,8 @@ before(async () => {
   server = await startServer({
     notes: {
       'narrow.md': note('narrow', 'A page with a rather long title for a narrow window', `First line\n\n${table(2)}\n`, 'subject: Physics\ntags: [exam, waves]\n'),
-      'far.md': note('far', 'Far table', `${filler(30)}\n\n${table(3)}\n\n${filler(10)}`),
-      'tall.md': note('tall', 'Tall table', `${filler(3)}\n\n${table(60)}\n\n${filler(3)}`),
+      'far.md': note('far', 'Far table', `${filler(30)}\n\n${table(3, long)}\n\n${filler(10)}`),
+      'tall.md': note('tall', 'Tall table', `${filler(3)}\n\n${table(40, long)}\n\n${filler(3)}`),
       'signed.md': note('signed', 'Signed page', `${filler(2)}\n\n![](assets/signature-test.png "64|0|260|90")\n\n${filler(12)}`),
     },
   })
@@ -147,17 +149,24 @@ const barAndTable = (page) =>
     }
     return {
       bar: box(document.querySelector('[data-testid="table-toolbar"]')),
-      table: box(document.querySelector('.ProseMirror .tableWrapper, .ProseMirror table')),
+      table: box(document.querySelector('.ProseMirror table')),
       scroller: box(document.querySelector('[data-testid="editor-scroll"]')),
     }
   })
 
-test('the table bar floats just above its table, follows it while scrolling, and goes below when there is no room', async () => {
+test('the table bar floats beside a narrow table, just above a wide one, follows it while scrolling, and goes below when there is no room', async () => {
   await withPage(browser, 'layout-table-bar', async (page) => {
+    // Beside a narrow table's top: the heading above stays clear.
+    await openNote(page, 'A page with a rather long title for a narrow window')
+    await page.locator('.ProseMirror td').first().click()
+    await page.getByTestId('table-toolbar').waitFor()
+    let at = await barAndTable(page)
+    assert.ok(at.bar.left >= at.table.right && Math.abs(at.bar.top - at.table.top) < 2, `bar ${JSON.stringify(at.bar)} table ${JSON.stringify(at.table)}`)
+
     await openNote(page, 'Far table')
     await page.locator('.ProseMirror td').nth(2).click()
     await page.getByTestId('table-toolbar').waitFor()
-    let at = await barAndTable(page)
+    at = await barAndTable(page)
     assert.ok(at.bar.bottom <= at.table.top && at.table.top - at.bar.bottom < 16, `bar ${JSON.stringify(at.bar)} table ${JSON.stringify(at.table)}`)
     assert.ok(at.bar.top >= at.scroller.top && at.bar.bottom <= at.scroller.bottom, 'the bar is in sight')
     const offset = at.table.top - at.bar.top
@@ -190,7 +199,8 @@ test('a table taller than the window keeps its bar in sight, off the line being 
       const at = await barAndTable(page)
       const caret = await cell.boundingBox()
       assert.ok(at.bar.top >= at.scroller.top && at.bar.bottom <= at.scroller.bottom, `${where}: the bar is in sight`)
-      assert.ok(at.bar.bottom <= caret.y || at.bar.top >= caret.y + caret.height, `${where}: the bar covers the caret's line`)
+      const apart = at.bar.bottom <= caret.y || at.bar.top >= caret.y + caret.height || at.bar.right <= caret.x || at.bar.left >= caret.x + caret.width
+      assert.ok(apart, `${where}: the bar covers the caret's line`)
     }
   })
 })

@@ -1,5 +1,6 @@
-// The floating bar offered while the caret is in a table: just above the table (or below it),
-// following it as the page scrolls, never over the line being edited.
+// The floating bar offered while the caret is in a table: beside the table's top right when the
+// page has room there, else just above the table (or below it), following it as the page
+// scrolls, never over the line being edited.
 
 import type { Editor } from '@tiptap/core'
 import { useEditorState } from '@tiptap/react'
@@ -12,7 +13,8 @@ function tableElement(editor: Editor): HTMLElement | null {
   for (let d = $from.depth; d > 0; d--) {
     if ($from.node(d).type.name !== 'table') continue
     const dom = editor.view.nodeDOM($from.before(d))
-    return dom instanceof HTMLElement ? dom : null
+    // The table itself, not the full-width wrapper that scrolls it sideways.
+    return dom instanceof HTMLElement ? (dom.querySelector('table') ?? dom) : null
   }
   return null
 }
@@ -29,7 +31,7 @@ export function TableToolbar({ editor, scroller }: { editor: Editor; scroller: R
     block: () => tableElement(editor),
     scroller: () => scroller.current,
     avoidCaret: true,
-    prefer: 'above',
+    prefer: 'right',
   })
   if (!inTable) return null
   const run = (command: (c: ReturnType<Editor['chain']>) => ReturnType<Editor['chain']>) => command(editor.chain().focus()).run()

@@ -27,6 +27,15 @@ describe('a bar floating beside its block', () => {
     expect(floatingPlace(tall, bar, visible, { top: 1010, bottom: 1030 }).top).toBe(1600 - FLOAT_GAP - 30)
   })
 
+  it('goes right of the block, level with its top, when the page has room there', () => {
+    const narrow = { top: 1200, bottom: 1300, left: 40, right: 200 }
+    expect(floatingPlace(narrow, { width: 300, height: 30 }, visible, null, 'right')).toEqual({ top: 1200, left: 200 + FLOAT_GAP })
+    // Scrolled past its top: level with the top of what is visible.
+    expect(floatingPlace({ ...narrow, top: 900 }, { width: 300, height: 30 }, visible, null, 'right').top).toBe(1000 + FLOAT_GAP)
+    // No room at the right: above.
+    expect(floatingPlace(narrow, { width: 700, height: 30 }, visible, null, 'right').top).toBe(1200 - FLOAT_GAP - 30)
+  })
+
   it('stays inside the visible width', () => {
     expect(floatingPlace(block(1200, 1300, 700), bar, visible, null).left).toBe(800 - FLOAT_GAP - 400)
     expect(floatingPlace(block(1200, 1300, -50), bar, visible, null).left).toBe(FLOAT_GAP)

@@ -1,6 +1,7 @@
-// Where a bar of tools floats beside its block (a table's bar, a picture's tools): just above
-// the block, or below it when there is no room above in the visible part of the page. A block
-// taller than the visible part keeps its bar at the visible edge, away from the caret's line.
+// Where a bar of tools floats beside its block (a table's bar, a picture's tools): to the right
+// of the block's top when the page has room there (it then covers nothing), else just above the
+// block, or below it when there is no room above in the visible part of the page. A block taller
+// than the visible part keeps its bar at the visible edge, away from the caret's line.
 // All values are in one coordinate space (the scroll area's content, say).
 
 export interface Box {
@@ -22,15 +23,21 @@ export function floatingPlace(
   bar: Size,
   visible: Box,
   caret: { top: number; bottom: number } | null,
-  prefer: 'above' | 'below' = 'above',
+  prefer: 'right' | 'above' | 'below' = 'above',
 ): { top: number; left: number } {
+  const right = block.right + FLOAT_GAP
+  if (prefer === 'right' && right + bar.width <= visible.right - FLOAT_GAP) {
+    // Level with the block's top, kept in sight while the block is.
+    const top = block.top >= visible.top ? block.top : Math.max(Math.min(visible.top + FLOAT_GAP, block.bottom - bar.height), block.top)
+    return { top, left: right }
+  }
   const above = block.top - FLOAT_GAP - bar.height
   const below = block.bottom + FLOAT_GAP
   // A block out of sight keeps its bar beside it, out of sight too, so the bar follows it.
   const fitsAbove = above >= visible.top
   const fitsBelow = below + bar.height <= visible.bottom
   let top: number
-  if (prefer === 'above' && fitsAbove) top = above
+  if (prefer !== 'below' && fitsAbove) top = above
   else if (fitsBelow) top = below
   else if (fitsAbove) top = above
   else {

@@ -17,7 +17,7 @@ export interface FloatingOptions {
   scroller: () => HTMLElement | null
   /** Whether the caret's line must stay uncovered (the table bar), or not (a selected picture). */
   avoidCaret: boolean
-  prefer: 'above' | 'below'
+  prefer: 'right' | 'above' | 'below'
 }
 
 function place(o: FloatingOptions): void {
