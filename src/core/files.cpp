@@ -18,6 +18,8 @@ namespace {
 std::error_code last_error() { return {errno, std::system_category()}; }
 
 constexpr std::size_t kTemporaryRandomBytes = 6;
+constexpr const char* kNotARegularFile =
+    "This is not a regular file (a folder, pipe, socket or device), so it is not read.";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // Closes a file descriptor when it goes out of scope.
@@ -46,13 +48,16 @@ std::string read_file(const std::filesystem::path& path) {
 
 void read_file_into(const std::filesystem::path& path, std::string& out) {
     out.clear();
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking: opening a named pipe for reading would wait for a writer forever.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) throw AppError::io(last_error());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw AppError::io(last_error());
+    if (!S_ISREG(info.st_mode)) throw AppError::io(kNotARegularFile);
     // Sized from the file's length, so that a file is read in one call and its end seen in
     // the next; a file that grows meanwhile is still read to its end.
-    struct stat info {};
     std::size_t initial = 4096;
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) initial = static_cast<std::size_t>(info.st_size) + 1;
+    if (info.st_size > 0) initial = static_cast<std::size_t>(info.st_size) + 1;
     out.resize(initial);
     std::size_t size = 0;
     for (;;) {
@@ -69,10 +74,20 @@ void read_file_into(const std::filesystem::path& path, std::string& out) {
     out.resize(size);
 }
 
+void sync_folder(const std::filesystem::path& folder) {
+    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) throw AppError::io(last_error());
+    // Some file systems cannot sync a folder at all; there is nothing more to do on them.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) throw AppError::io(last_error());
+}
+
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
     const auto temp = path.parent_path() / ("." + path.filename().string() + "." + random_hex(kTemporaryRandomBytes) +
                                         std::string(kTemporarySuffix));
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    // A file being replaced keeps its permission bits, exactly as the user set them.
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : mode));
     if (fd.get() < 0) throw AppError::io(last_error());
     auto fail = [&](std::error_code ec) {
         ::close(fd.release());
@@ -91,6 +106,7 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
         p += put;
         left -= static_cast<std::size_t>(put);
     }
+    if (replacing && ::fchmod(fd.get(), old.st_mode & 07777) != 0) throw fail(last_error());
     if (::fsync(fd.get()) != 0) throw fail(last_error());
     if (::close(fd.release()) != 0) throw fail(last_error());
     if (::rename(temp.c_str(), path.c_str()) != 0) {
@@ -99,6 +115,9 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
         std::filesystem::remove(temp, ignored);
         throw AppError::io(ec);
     }
+    // The rename lives in the folder: until the folder is synced, a power cut can bring
+    // back the old file, or none.
+    sync_folder(path.parent_path());
 }
 
 bool is_atomic_write_temporary_name(std::string_view name) {

@@ -1,12 +1,15 @@
 #include "notes/index.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/app_error.h"
 #include "core/unicode.h"
+#include "notes/index_batch.h"
+#include "notes/note_file_rules.h"
 #include "notes/note_format.h"
 #include "notes/search_table.h"
 
@@ -339,8 +342,12 @@ private:
 }  // namespace
 
 void upsert_note(Database& db, const Note& note) {
+    // Outside a transaction every statement would be synced on its own: one per tag.
+    std::optional<IndexBatch> batch;
+    if (db.in_autocommit()) batch.emplace(db);
     NoteRowStatements statements(db);
     write_note_rows(statements, note.meta, note.path, true);
+    if (batch) batch->commit();
 }
 
 void remove_note_from_index(Database& db, const std::string& id) {
@@ -391,16 +398,19 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
     std::size_t count = 0;
     std::string buffer;  // one file's text at a time
     NoteRowStatements statements(db);
-    // The tables start empty, so old tag rows can only belong to an id met before in this
-    // rebuild. Hashes suffice: a collision costs one needless delete.
-    std::unordered_set<std::size_t> ids_seen;
+    // The file that holds each id so far (see holds_id_before), and the files left out
+    // because of it, named once the holders are final.
+    std::unordered_map<std::string, fs::path> holders;
+    std::vector<std::pair<fs::path, std::string>> left_out;  // file, id
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) throw AppError::io(ec);
         const fs::directory_entry& entry = *it;
+        if (!is_note_file_entry(entry)) continue;
         const fs::path& path = entry.path();
-        // Only regular files themselves: folders and symbolic links are not notes.
-        std::error_code type_ec;
-        if (entry.symlink_status(type_ec).type() != fs::file_type::regular || path.extension() != ".md") continue;
+        if (const auto line = unreadable_name_line(path)) {
+            err << *line << '\n';
+            continue;
+        }
         const std::string shown = path_to_text(path);
 
         Frontmatter header;
@@ -417,15 +427,29 @@ std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, 
             err << "Skipping " << shown << ": note has no id.\n";
             continue;
         }
-        try {
-            const bool met_before = !ids_seen.insert(std::hash<std::string>{}(header.id)).second;
-            write_note_rows(statements, header, shown, met_before);
-        } catch (const AppError& e) {
-            err << "Skipping " << shown << ": index error: " << e.text() << '\n';
+        // The tables start empty, so old rows of this id can only come from a file met
+        // before in this rebuild, which this one then replaces.
+        const auto [holder, first_holder] = holders.try_emplace(header.id, path);
+        if (!first_holder && !holds_id_before(path, holder->second, header.id)) {
+            left_out.emplace_back(path, header.id);
             continue;
         }
-        ++count;
+        try {
+            write_note_rows(statements, header, shown, !first_holder);
+        } catch (const AppError& e) {
+            err << "Skipping " << shown << ": index error: " << e.text() << '\n';
+            if (first_holder) holders.erase(holder);
+            continue;
+        }
+        if (first_holder) {
+            ++count;
+        } else {
+            left_out.emplace_back(holder->second, header.id);
+            holder->second = path;
+        }
     }
+    std::sort(left_out.begin(), left_out.end());
+    for (const auto& [file, id] : left_out) err << id_taken_line(file, holders.at(id)) << '\n';
     if (ec) throw AppError::io(ec);
     db.exec(kCreateSecondaryIndexes);
     transaction.commit();

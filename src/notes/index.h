@@ -15,9 +15,10 @@ Database open_index(const std::filesystem::path& path);
 // Writes the note's row and tag rows; runs in the caller's transaction, if any.
 void upsert_note(Database& db, const Note& note);
 void remove_note_from_index(Database& db, const std::string& id);
-// Replaces every row with the notes read from the folder, in one transaction.
-// Names the skipped files on err (standard error by default). Returns the number of notes
-// indexed. On failure the previous rows stay.
+// Replaces every row with the notes read from the folder, in one transaction, taking the
+// files that note_file_rules.h describes (one file per id). Names the skipped files on err
+// (standard error by default). Returns the number of notes indexed. On failure the
+// previous rows stay.
 std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir);
 std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, std::ostream& err);
 // RFC 3339 date-times become YYYY-MM-DDTHH:MM:SSZ in UTC; anything else is returned unchanged.

@@ -1,10 +1,9 @@
 #include "shell/placement.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "core/json.h"
+#include "prefs/preferences.h"
 
 namespace duzarer {
 
@@ -25,14 +24,10 @@ Placement half_layout(const Rect& work_area, std::optional<Size> outer, std::opt
 }
 
 bool startup_window_is_half(const std::filesystem::path& settings_file) {
-    std::ifstream in(settings_file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    const Json settings = Json::parse(text.str(), nullptr, false);
-    if (!settings.is_object()) return false;
-    const auto value = settings.find("vederuzo:startupWindow");
-    return value != settings.end() && value->is_string() && value->get<std::string>() == "half";
+    const auto settings = read_settings_object(settings_file);
+    if (!settings) return false;
+    const auto value = settings->find("vederuzo:startupWindow");
+    return value != settings->end() && value->is_string() && value->get<std::string>() == "half";
 }
 
 }  // namespace duzarer

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/app_error.h"
+#include "core/files.h"
 #include "notes/index.h"
 #include "notes/note_format.h"
 #include "notes/query.h"
@@ -222,22 +223,63 @@ TEST(RebuildIndex, CreatesAMissingFolderAndKeepsTheOldRowsWhenItFails) {
     EXPECT_EQ(schema(db), schema(open_index(dir.path() / "fresh.sqlite")));
 }
 
-TEST(RebuildIndex, DuplicateIdsBothCountAndOneRowRemains) {
+TEST(RebuildIndex, OneFilePerIdAndTheFileNamedAfterTheIdWins) {
     TempDir dir;
     const auto notes = dir.path() / "notes";
     fs::create_directories(notes);
-    write_text(notes / "one.md", "---\nid: same\ntitle: One\ntags: [a, b]\n---\n");
-    write_text(notes / "two.md", "---\nid: same\ntitle: Two\ntags: [c]\n---\n");
+    // Copies of plan.md as a file manager and sync tools make them, on both sides of its
+    // name in any listing order; and two copies of a note whose own file is gone.
+    write_text(notes / "plan.md", "---\nid: plan\ntitle: Plan\ntags: [kept]\n---\nthe edit\n");
+    for (const char* copy : {"plan (copy).md", "a plan.md", "zz plan (conflict).md"})
+        write_text(notes / copy, "---\nid: plan\ntitle: Old plan\ntags: [stale, older]\n---\nold text\n");
+    write_text(notes / "b.md", "---\nid: orphan\ntitle: B\n---\n");
+    write_text(notes / "a.md", "---\nid: orphan\ntitle: A\n---\n");
+    const auto before = read_file(notes / "plan (copy).md");
+
     Database db = open_index(dir.path() / "i.sqlite");
     std::ostringstream err;
     EXPECT_EQ(rebuild_index(db, notes, err), 2u);
-    EXPECT_EQ(count(db, "SELECT count(*) FROM notes"), 1);
-    // Only the tags of the file that won the row remain.
-    EXPECT_EQ(count(db, "SELECT count(*) FROM note_tags"), count(db, "SELECT json_array_length(tags_json) FROM notes"));
-    // And searches by tag see the same winner.
-    const bool one_won = count(db, "SELECT title = 'One' FROM notes") == 1;
-    EXPECT_EQ(query_notes(db, "", {"a"}, {}).size(), one_won ? 1u : 0u);
-    EXPECT_EQ(query_notes(db, "", {"c"}, {}).size(), one_won ? 0u : 1u);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM notes"), 2);
+    Statement plan(db, "SELECT path, title FROM notes WHERE id = 'plan'");
+    ASSERT_TRUE(plan.step());
+    EXPECT_EQ(plan.text(0), (notes / "plan.md").string());
+    EXPECT_EQ(plan.text(1), "Plan");
+    Statement orphan(db, "SELECT path FROM notes WHERE id = 'orphan'");
+    ASSERT_TRUE(orphan.step());
+    EXPECT_EQ(orphan.text(0), (notes / "a.md").string());
+    // Tags and searches follow the file that holds the id.
+    EXPECT_EQ(count(db, "SELECT count(*) FROM note_tags"), 1);
+    EXPECT_EQ(query_notes(db, "", {"stale"}, {}).size(), 0u);
+    EXPECT_EQ(query_notes(db, "old plan", {}, {}).size(), 0u);
+    EXPECT_EQ(query_notes(db, "", {"kept"}, {}).size(), 1u);
+
+    // One line per file left out, naming it and the holder; the copies are not touched.
+    const std::string lines = err.str();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 4) << lines;
+    for (const char* copy : {"plan (copy).md", "a plan.md", "zz plan (conflict).md"}) {
+        const std::string line =
+            "Skipping " + (notes / copy).string() + ": " + (notes / "plan.md").string() + " has the same id.\n";
+        EXPECT_NE(lines.find(line), std::string::npos) << lines;
+        EXPECT_EQ(read_file(notes / copy), before);
+    }
+    EXPECT_NE(
+        lines.find("Skipping " + (notes / "b.md").string() + ": " + (notes / "a.md").string() + " has the same id.\n"),
+        std::string::npos)
+        << lines;
+}
+
+TEST(RebuildIndex, LeavesOutNotesWhoseFileNameIsNotUtf8) {
+    TempDir dir;
+    const auto notes = dir.path() / "notes";
+    fs::create_directories(notes);
+    write_text(notes / "caf\xE9.md", "---\nid: cafe\ntitle: Caf\xC3\xA9\n---\n");
+    write_text(notes / "ok.md", "---\nid: ok\n---\n");
+    Database db = open_index(dir.path() / "i.sqlite");
+    std::ostringstream err;
+    EXPECT_EQ(rebuild_index(db, notes, err), 1u);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM notes WHERE id = 'ok'"), 1);
+    EXPECT_EQ(err.str(), "Skipping " + notes.string() +
+                             "/caf\uFFFD.md: the file name is not valid UTF-8; rename the file to open it.\n");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ import { Plugin, PluginKey } from '@tiptap/pm/state'
 import { StarterKit } from '@tiptap/starter-kit'
 import { common, createLowlight } from 'lowlight'
 import { normalizeChartKind, normalizeChartSource, parseChartValues, sampleChartData, type ChartKind } from './chart-data'
-import { blankDiagram, normalizeDiagram, parseDiagram } from './diagram-data'
+import { blankDiagram, normalizeDiagram, parseDiagram } from '../diagrams/model'
 import { isSafeSource } from './urls'
 
 export const MAX_INDENT = 8

@@ -3,6 +3,7 @@
 import { useEffect, useState } from 'react'
 import { displayTitle, formatDateTime } from '../shell/format'
 import { tooltip } from '../shell/keys'
+import { GraphIcon } from '../graph/entry'
 import { SettingsButton } from '../settings/SettingsButton'
 import { TrashIcon } from './icons'
 import type { SaveStatus } from './saving/pageState'
@@ -24,6 +25,8 @@ export interface EditorHeaderProps {
   onSave: () => void
   onExport: () => void
   onDelete: () => void
+  /** Opens the page's local graph full-window; null until the page is saved. */
+  onGraph?: (() => void) | null
 }
 
 const button =
@@ -112,6 +115,19 @@ export function EditorHeader(props: EditorHeaderProps) {
           className="shrink-0 rounded-md bg-accent-600 px-3 py-1 text-sm font-medium text-white hover:bg-accent-700 disabled:cursor-not-allowed disabled:opacity-50"
         >
           Save
+        </button>
+      )}
+      {props.onGraph !== undefined && (
+        <button
+          type="button"
+          onClick={props.onGraph ?? undefined}
+          disabled={props.onGraph === null}
+          data-testid="local-graph-button"
+          title={props.onGraph ? 'Graph of this page — what it links to and what links to it' : 'Save the page to see its graph.'}
+          aria-label="Graph of this page"
+          className={`${button} flex items-center self-stretch`}
+        >
+          <GraphIcon />
         </button>
       )}
       <button type="button" onClick={props.onExport} className={button} title={tooltip('Export', 'Ctrl+Shift+P')} data-testid="export-button">

@@ -14,12 +14,14 @@ import { closeTopModal, modalOpen } from '../shell/modalStack'
 import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage, usePref } from '../shell/preferences'
 import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
+import { PageImportHost } from '../import/PageImportHost'
 import type { EditorScreenProps } from '../shell/screens'
 import { loadAssetsDir } from './saving/assets'
 import { loadBody } from './saving/bodyLoader'
 import { editorExtensions, type KeyRouter } from './plugins/editorExtensions'
 import { editorProps } from './plugins/editorProps'
 import { EditorHeader } from './EditorHeader'
+import { openGraphView } from '../graph/entry'
 import { ExportDialog } from './saving/ExportDialog'
 import { useExports } from './saving/exports'
 import { FindBar } from './FindBar'
@@ -38,6 +40,8 @@ import { EditorServicesContext } from './services'
 import { SlashMenu } from './menus/SlashMenu'
 import { insertPicture, pickPictures } from './saving/pictures'
 import { GalleryPicker } from '../settings/GalleryPicker'
+import { SheetsMenus } from '../sheets/loader'
+import { DataSidebar } from '../sheets/DataSidebar'
 import { TableToolbar } from './menus/TableToolbar'
 import { TitleArea } from './TitleArea'
 import { Toolbar } from './Toolbar'
@@ -106,6 +110,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const [find, setFind] = useState<{ replace: boolean; nonce: number } | null>(null)
   const [galleryOpen, setGalleryOpen] = useState(false)
   const slashActions = useMemo(() => ({ openGallery: () => setGalleryOpen(true) }), [])
+  const [dataOpen, setDataOpen] = useState(false)
   // Turning auto-save on or off in the settings shows here at once.
   usePref(PrefKey.autoSave)
   const autoSave = getAutoSave()
@@ -431,6 +436,15 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   )
   linkOpener.current = openTarget
 
+  /** The local graph of this page, full-window; a node clicked there opens like a page link. */
+  const openPageGraph = (id: string) =>
+    openGraphView({
+      mode: 'local',
+      pageId: id,
+      pageTitle: page.current.title,
+      onOpen: (note) => void leave(() => (note.kind === 'folder' ? openNotebook(note.id) : openPage(note.id, note.folder || null))),
+    })
+
   // ---- screen keys ----
 
   /** The find bar closes and the caret goes back to the text. */
@@ -544,6 +558,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
           onSave={() => void saveExplicitly()}
           onExport={() => setExportOpen(true)}
           onDelete={() => void deletePage()}
+          onGraph={idRef.current === null ? null : () => openPageGraph(idRef.current!)}
         />
         {error && (
           <div role="alert" data-testid="editor-error" className="no-print border-b border-red-200 bg-red-50 px-4 py-2 text-sm text-red-700 dark:border-red-900 dark:bg-red-950/60 dark:text-red-300">
@@ -574,6 +589,16 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         )}
         <div className="flex min-h-0 flex-1">
           {/* The notebook page list and the sidebar tabs sit here. */}
+          {editable && (
+            <DataSidebar
+              editor={editor}
+              open={dataOpen}
+              onToggle={() => {
+                changeView({ sidebar: dataOpen ? '' : 'data' })
+                setDataOpen(!dataOpen)
+              }}
+            />
+          )}
           <div
             ref={scrollRef}
             data-zoom-scroll
@@ -622,6 +647,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         <WordCount editor={editor} />
         {editable && <SlashMenu editor={editor} keyRouter={keyRouter} actions={slashActions} />}
         {editable && <PageLinkMenu editor={editor} keyRouter={keyRouter} currentId={() => idRef.current} />}
+        {editable && <SheetsMenus editor={editor} keyRouter={keyRouter} />}
         {exports.card}
         <GalleryPicker
           open={galleryOpen}
@@ -629,6 +655,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
           onPick={(path) => insertPicture(editor, path)}
           onPickFile={() => void pickPictures(editor, reportError)}
         />
+        <PageImportHost />
         {exportOpen && (
           <ExportDialog
             onCancel={() => setExportOpen(false)}

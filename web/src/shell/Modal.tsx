@@ -19,6 +19,8 @@ export interface ModalFrameProps extends KeyHandlers {
   className?: string
   /** The card's test id; the backdrop's is this followed by "-backdrop". */
   testId?: string
+  /** The card covers the whole window, without a card's frame or a dimmed backdrop. */
+  fullWindow?: boolean
   children?: ReactNode
 }
 
@@ -31,7 +33,7 @@ export interface ModalFrameProps extends KeyHandlers {
  * dialog that binds such a key itself claims it in `onKey`. The focus stays inside while the
  * modal is on top and goes back where it was when it closes.
  */
-export function ModalFrame({ label, onCancel, onConfirm, onKey, className = '', testId, children }: ModalFrameProps) {
+export function ModalFrame({ label, onCancel, onConfirm, onKey, className = '', testId, fullWindow = false, children }: ModalFrameProps) {
   const cardRef = useRef<HTMLDivElement>(null)
   const handlers = useRef<KeyHandlers>({ onCancel, onConfirm, onKey })
   handlers.current = { onCancel, onConfirm, onKey }
@@ -57,7 +59,7 @@ export function ModalFrame({ label, onCancel, onConfirm, onKey, className = '', 
 
   return (
     <div
-      className="fixed inset-0 flex items-center justify-center bg-slate-900/40 p-4"
+      className={fullWindow ? 'fixed inset-0 flex' : 'fixed inset-0 flex items-center justify-center bg-slate-900/40 p-4'}
       // Each modal covers the ones opened before it.
       style={{ zIndex: 50 + depth }}
       onMouseDown={(event) => {
@@ -76,7 +78,7 @@ export function ModalFrame({ label, onCancel, onConfirm, onKey, className = '', 
         onKeyDown={(event) => {
           if (!hasCtrl(event)) event.stopPropagation()
         }}
-        className={`${MODAL_CARD} outline-none ${className}`}
+        className={`${fullWindow ? '' : MODAL_CARD} outline-none ${className}`}
       >
         {children}
       </div>

@@ -4,7 +4,7 @@ import type { Editor } from '@tiptap/core'
 import { useEffect, useState } from 'react'
 import { promptDialog } from '../../shell/dialogs'
 import { getSlashMenu } from '../../shell/preferences'
-import { blankDiagram, erDiagram } from './diagramTemplates'
+import { insertDiagram } from '../../diagrams/insert'
 import type { KeyRouter } from '../plugins/editorExtensions'
 import { MenuFrame, routeMenuKey } from './MenuFrame'
 import { filterSlashItems, type SlashItemId } from './slashItems'
@@ -49,10 +49,10 @@ export async function runSlashItem(editor: Editor, id: SlashItemId, actions: Sla
       chain.insertTable({ rows: 6, cols: 4, withHeaderRow: true }).run()
       return
     case 'diagram':
-      chain.insertContent({ type: 'diagram', attrs: { data: blankDiagram() } }).run()
+      insertDiagram(editor, 'blank')
       return
     case 'erd':
-      chain.insertContent({ type: 'diagram', attrs: { data: erDiagram() } }).run()
+      insertDiagram(editor, 'er')
       return
     case 'pagelink':
       chain.insertContent('[[').run()

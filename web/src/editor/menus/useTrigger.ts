@@ -19,6 +19,8 @@ export function useTrigger(editor: Editor, find: (state: EditorState) => Trigger
         prev?.from === next?.from && prev?.to === next?.to && prev?.query === next?.query ? prev : next,
       )
     }
+    // A menu mounted while its query is already typed opens at once.
+    update()
     editor.on('transaction', update)
     editor.on('blur', update)
     return () => {

@@ -14,6 +14,9 @@ import { InlineCodeHighlight } from './inlineCodeHighlight'
 import { ImageView } from '../nodeviews/ImageView'
 import { MediaView } from '../nodeviews/MediaView'
 import { ShapeView } from '../nodeviews/ShapeView'
+import { withDiagramBlock } from '../../diagrams/block/blockExtension'
+import { ChartNodeView } from '../../charts/ChartNodeView'
+import { SheetsLoader } from '../../sheets/loader'
 import { editLink } from './linkEditing'
 import { TaskInput } from './taskInput'
 import { WritingKeys } from './writingKeys'
@@ -114,6 +117,10 @@ function withNodeViews(extension: AnyExtension): AnyExtension {
       return extension.extend({ addNodeView: () => ReactNodeViewRenderer(MediaView) })
     case 'shape':
       return extension.extend({ addNodeView: () => ReactNodeViewRenderer(ShapeView) })
+    case 'diagram':
+      return withDiagramBlock(extension)
+    case 'chart':
+      return extension.extend({ addNodeView: () => ReactNodeViewRenderer(ChartNodeView) })
     case 'codeBlock':
       return withIncrementalColouring(extension)
     case 'taskItem':
@@ -139,6 +146,7 @@ export function editorExtensions(router: KeyRouter): Extensions {
     InlineCodeHighlight,
     DarkTextColour,
     unclaimedKeys(router),
+    SheetsLoader,
     // Only a wholly empty page shows it, not every empty line the caret visits.
     Placeholder.configure({ placeholder: ({ editor }) => (editor.isEmpty ? PLACEHOLDER : ''), showOnlyWhenEditable: false }),
   ]

@@ -1,5 +1,7 @@
 // Pasted delimited text read as a grid of cells (tab, semicolon or comma; CSV quoting).
 
+import { parseDelimited } from '../../import/text'
+
 function pickDelimiter(firstLine: string): string {
   const count = (c: string) => firstLine.split(c).length - 1
   const commas = count(',')
@@ -11,51 +13,7 @@ function pickDelimiter(firstLine: string): string {
 /** Rows of cells; rows whose cells are all blank are dropped and the rest padded to the widest. */
 export function parseGrid(text: string): string[][] {
   const firstLine = text.split(/\r\n|\r|\n/, 1)[0] ?? ''
-  const delimiter = pickDelimiter(firstLine)
-  const rows: string[][] = []
-  let row: string[] = []
-  let field = ''
-  let i = 0
-  const endField = () => {
-    row.push(field)
-    field = ''
-  }
-  const endRow = () => {
-    endField()
-    rows.push(row)
-    row = []
-  }
-  while (i < text.length) {
-    const c = text[i]
-    if (c === '"' && field === '') {
-      // A quoted field runs to the next lone double quote; two of them stand for one.
-      i++
-      while (i < text.length) {
-        if (text[i] === '"') {
-          if (text[i + 1] === '"') {
-            field += '"'
-            i += 2
-            continue
-          }
-          i++
-          break
-        }
-        field += text[i++]
-      }
-      continue
-    }
-    if (c === delimiter) {
-      endField()
-      i++
-    } else if (c === '\r' || c === '\n') {
-      endRow()
-      i += c === '\r' && text[i + 1] === '\n' ? 2 : 1
-    } else {
-      field += c
-      i++
-    }
-  }
-  if (field !== '' || row.length > 0) endRow()
+  const rows = parseDelimited(text, pickDelimiter(firstLine))
   const kept = rows.filter((cells) => cells.some((cell) => cell.trim() !== ''))
   const width = Math.max(0, ...kept.map((cells) => cells.length))
   return kept.map((cells) => [...cells, ...Array<string>(width - cells.length).fill('')])
