@@ -181,9 +181,12 @@ export default function DiagramEditor(props: DiagramEditorProps) {
   }
   const keyHandler = useRef(onKey)
   keyHandler.current = onKey
+  const closeHandler = useRef(close)
+  closeHandler.current = close
 
   useLayoutEffect(() => {
-    const remove = pushModal({ card: () => rootRef.current, onKey: (event) => keyHandler.current(event) })
+    // The mouse's back button closes the editor, as it closes a dialog.
+    const remove = pushModal({ card: () => rootRef.current, onKey: (event) => keyHandler.current(event), cancel: () => closeHandler.current() })
     rootRef.current?.focus({ preventScroll: true })
     const onKeyUp = (event: KeyboardEvent) => {
       if (event.key === ' ') setSpaceHeld(false)
