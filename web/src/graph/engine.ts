@@ -17,7 +17,7 @@ import {
   type ViewLimits,
 } from './camera'
 import { makePalette, type Palette } from './palette'
-import { drawScene, labelText, nodeRadius, type Display, type Scene } from './renderer'
+import { drawScene, labelText, nodeRadius, type Display } from './renderer'
 import { GraphSimulation, type Forces, type Point } from './simulation'
 import type { Graph, Vertex } from './types'
 
@@ -31,6 +31,9 @@ export interface EngineOptions {
 
 /** What the browser tests and the benchmark read from the canvas element. */
 export interface GraphSnapshot {
+  /** performance.now() of the first frame that drew nodes, and of the first time the layout rested; 0 before. */
+  firstDrawAt: number
+  restedAt: number
   resting: boolean
   fitting: boolean
   alpha: number
@@ -75,10 +78,12 @@ export class GraphEngine {
   private frameRequest = 0
   private dirty = true
   private hasGraph = false
+  private laidOut = false
   private wasRunning = false
   private readonly times: FrameTimes = { tick: [], frame: [] }
+  private firstDrawAt = 0
+  private restedAt = 0
   private readonly resizeObserver: ResizeObserver
-  private readonly scene: Scene
 
   constructor(
     private readonly canvas: HTMLCanvasElement,
@@ -89,7 +94,6 @@ export class GraphEngine {
     this.ctx = ctx
     this.limits = options.compact ? COMPACT_VIEW : FULL_VIEW
     this.camera = { x: 0, y: 0, zoom: this.limits.firstZoom }
-    this.scene = this.makeScene()
 
     canvas.addEventListener('pointerdown', this.onPointerDown)
     canvas.addEventListener('pointermove', this.onPointerMove)
@@ -136,17 +140,26 @@ export class GraphEngine {
       links.push([s, t])
       dotted.push(e.kind === 'link' ? 1 : 0)
     }
-    const first = !this.hasGraph
+    // A saved layout applies until nodes have been laid out here once.
+    const first = !this.laidOut
     this.hasGraph = true
+    this.laidOut ||= graph.vertices.length > 0
+    this.vertices = graph.vertices
+    this.labels = graph.vertices.map((v) => labelText(v.label))
+    this.centre = centreId === null ? -1 : (index.get(centreId) ?? -1)
+    // The same nodes and links with other colours or labels (a group being edited) are not a
+    // new data set: the layout stays as it is.
+    if (this.sim.n > 0 && this.sameShape(graph, links, dotted)) {
+      this.updateRadii()
+      this.invalidate()
+      return
+    }
     const change = this.sim.setGraph(
       graph.vertices.map((v) => v.id),
       links,
       first ? restore : undefined,
     )
-    this.vertices = graph.vertices
     this.dotted = Uint8Array.from(dotted)
-    this.labels = graph.vertices.map((v) => labelText(v.label))
-    this.centre = centreId === null ? -1 : (index.get(centreId) ?? -1)
     this.near = new Uint8Array(graph.vertices.length)
     this.hover = -1
     this.focus = 0
@@ -162,6 +175,16 @@ export class GraphEngine {
     else if (change.added > 0) this.sim.reheat(0.5)
     else this.sim.reheat(0.15)
     this.invalidate()
+  }
+
+  private sameShape(graph: Graph, links: readonly Point[], dotted: readonly number[]): boolean {
+    const { sim } = this
+    return (
+      graph.vertices.length === sim.n &&
+      graph.vertices.every((v, i) => v.id === sim.ids[i]) &&
+      links.length === sim.source.length &&
+      links.every(([s, t], k) => s === sim.source[k] && t === sim.target[k] && dotted[k] === this.dotted[k])
+    )
   }
 
   setForces(forces: Forces): void {
@@ -232,37 +255,42 @@ export class GraphEngine {
     changed = this.easeFocus() || changed
     if (changed) {
       this.drawNow()
+      if (this.firstDrawAt === 0 && this.sim.n > 0) this.firstDrawAt = performance.now()
       this.times.frame.push(performance.now() - start)
       if (this.times.frame.length > SAMPLE_LIMIT) this.times.frame.splice(0, SAMPLE_LIMIT / 2)
       if (this.times.tick.length > SAMPLE_LIMIT) this.times.tick.splice(0, SAMPLE_LIMIT / 2)
     }
     const nowRunning = this.sim.running()
-    if (this.wasRunning && !nowRunning && this.press === null) this.options.onRest(this.sim.positions())
+    if (this.wasRunning && !nowRunning && this.press === null) {
+      if (this.restedAt === 0) this.restedAt = performance.now()
+      this.options.onRest(this.sim.positions())
+    }
     this.wasRunning = nowRunning
     if (nowRunning || this.fitting || this.focus !== (this.hover >= 0 ? 1 : 0)) this.requestFrame()
   }
 
   private drawNow(): void {
-    const s = this.scene
-    s.x = this.sim.x
-    s.y = this.sim.y
-    s.vertices = this.vertices
-    s.source = this.sim.source
-    s.target = this.sim.target
-    s.dotted = this.dotted
-    s.radius = this.radius
-    s.labels = this.labels
-    s.camera = this.camera
-    s.width = this.width
-    s.height = this.height
-    s.dpr = this.dpr
-    s.hover = this.hover
-    s.near = this.near
-    s.centre = this.centre
-    s.focus = this.focus
-    s.display = this.display
-    s.palette = this.palette
-    drawScene(this.ctx, s)
+    drawScene(this.ctx, {
+      x: this.sim.x,
+      y: this.sim.y,
+      vertices: this.vertices,
+      source: this.sim.source,
+      target: this.sim.target,
+      dotted: this.dotted,
+      radius: this.radius,
+      labels: this.labels,
+      camera: this.camera,
+      width: this.width,
+      height: this.height,
+      dpr: this.dpr,
+      hover: this.hover,
+      near: this.near,
+      centre: this.centre,
+      focus: this.focus,
+      display: this.display,
+      palette: this.palette,
+      compact: this.options.compact,
+    })
   }
 
   /** Returns whether the camera moved. */
@@ -468,6 +496,8 @@ export class GraphEngine {
     const { x, y } = this.sim
     const cam = this.camera
     return {
+      firstDrawAt: this.firstDrawAt,
+      restedAt: this.restedAt,
       resting: !this.sim.running(),
       fitting: this.fitting,
       alpha: this.sim.alpha,
@@ -494,29 +524,5 @@ export class GraphEngine {
       this.times.frame.length = 0
     }
     return copy
-  }
-
-  private makeScene(): Scene {
-    return {
-      x: this.sim.x,
-      y: this.sim.y,
-      vertices: [],
-      source: this.sim.source,
-      target: this.sim.target,
-      dotted: this.dotted,
-      radius: this.radius,
-      labels: [],
-      camera: this.camera,
-      width: 0,
-      height: 0,
-      dpr: 1,
-      hover: -1,
-      near: this.near,
-      centre: -1,
-      focus: 0,
-      display: this.display,
-      palette: this.palette,
-      compact: this.options.compact,
-    }
   }
 }
