@@ -69,9 +69,11 @@ export class GraphEngine {
   private focus = 0
   private camera: Camera
   private fitting = true
+  /** The user moved the view (wheel, pan, keys, a dragged node): new data no longer refits it. */
+  private userView = false
   private width = 0
   private height = 0
-  private dpr = 1
+  private dpr = 0
   private display: Display = { showArrows: false, textFade: 0, nodeSize: 1, linkThickness: 1 }
   private palette: Palette = makePalette(false, '#3b82f6')
   private press: Press | null = null
@@ -84,6 +86,8 @@ export class GraphEngine {
   private firstDrawAt = 0
   private restedAt = 0
   private readonly resizeObserver: ResizeObserver
+  /** Stops the watch on the device pixel ratio (a window moved to another screen). */
+  private stopRatioWatch = () => {}
 
   constructor(
     private readonly canvas: HTMLCanvasElement,
@@ -114,6 +118,7 @@ export class GraphEngine {
     cancelAnimationFrame(this.frameRequest)
     this.frameRequest = 0
     this.resizeObserver.disconnect()
+    this.stopRatioWatch()
     const c = this.canvas
     c.removeEventListener('pointerdown', this.onPointerDown)
     c.removeEventListener('pointermove', this.onPointerMove)
@@ -174,6 +179,8 @@ export class GraphEngine {
     } else if (change.known === 0) this.sim.reheat(1)
     else if (change.added > 0) this.sim.reheat(0.5)
     else this.sim.reheat(0.15)
+    // Until the user moves the view, it follows the graph as it changes.
+    if (!this.userView) this.fitting = true
     this.invalidate()
   }
 
@@ -211,12 +218,14 @@ export class GraphEngine {
   rearrange(): void {
     this.sim.rearrange()
     this.fitting = true
+    this.userView = false
     this.invalidate()
   }
 
   /** Fits the view to the nodes again, easing there, and stirs the layout a little. */
   refit(): void {
     this.fitting = true
+    this.userView = false
     this.sim.reheat(0.05)
     this.invalidate()
   }
@@ -328,6 +337,7 @@ export class GraphEngine {
     const width = Math.max(0, Math.floor(box.width))
     const height = Math.max(0, Math.floor(box.height))
     if (width === this.width && height === this.height && dpr === this.dpr) return
+    if (dpr !== this.dpr) this.watchRatio(dpr)
     const firstSize = this.width === 0
     this.width = width
     this.height = height
@@ -339,6 +349,21 @@ export class GraphEngine {
     // A layout restored before the canvas had a size is fitted as soon as it has one.
     if (firstSize && this.hasGraph && !this.sim.running()) this.fitNow()
     this.invalidate()
+  }
+
+  /** A change of the pixel ratio alone resizes nothing, so the canvas watches for it itself. */
+  private watchRatio(dpr: number): void {
+    this.stopRatioWatch()
+    const query = window.matchMedia?.(`(resolution: ${dpr}dppx)`)
+    if (!query) return
+    const onChange = () => this.resize()
+    query.addEventListener('change', onChange)
+    this.stopRatioWatch = () => query.removeEventListener('change', onChange)
+  }
+
+  private takeView(): void {
+    this.fitting = false
+    this.userView = true
   }
 
   private updateRadii(): void {
@@ -424,7 +449,7 @@ export class GraphEngine {
       this.sim.y[press.index] = wy
     } else {
       press.moved = true
-      this.fitting = false
+      this.takeView()
       const zoom = press.camera.zoom
       this.camera = { zoom, x: press.camera.x - (px - press.x) / zoom, y: press.camera.y - (py - press.y) / zoom }
     }
@@ -467,7 +492,7 @@ export class GraphEngine {
     const [px, py] = this.pointer(event)
     const factor = wheelFactor(event.deltaY, event.deltaMode, event.ctrlKey || event.metaKey)
     this.camera = zoomAbout(this.camera, this.width, this.height, px, py, factor)
-    this.fitting = false
+    this.takeView()
     this.invalidate()
   }
 
@@ -479,11 +504,11 @@ export class GraphEngine {
     const move = moves[event.key]
     if (move) {
       this.camera = { ...this.camera, x: this.camera.x + move[0], y: this.camera.y + move[1] }
-      this.fitting = false
+      this.takeView()
     } else if (event.key === '+' || event.key === '=' || event.key === '-') {
       const factor = event.key === '-' ? 1 / 1.25 : 1.25
       this.camera = zoomAbout(this.camera, this.width, this.height, this.width / 2, this.height / 2, factor)
-      this.fitting = false
+      this.takeView()
     } else if (event.key === '0') this.refit()
     else return
     event.preventDefault()
