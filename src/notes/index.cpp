@@ -8,6 +8,7 @@
 #include "core/app_error.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
+#include "notes/index_batch.h"
 #include "notes/index_rows.h"
 #include "notes/links.h"
 #include "notes/search_table.h"
@@ -379,11 +380,20 @@ void clear_note_rows(Database& db) {
 void drop_secondary_indexes(Database& db) { db.exec(kDropSecondaryIndexes); }
 void create_secondary_indexes(Database& db) { db.exec(kCreateSecondaryIndexes); }
 
+// Outside a transaction every statement would be synced on its own: one per tag and link.
 void upsert_note(Database& db, const Note& note) {
+    std::optional<IndexBatch> batch;
+    if (db.in_autocommit()) batch.emplace(db);
     NoteRowWriter(db).write(make_note_row(note.meta, note.path, note.body), true);
+    if (batch) batch->commit();
 }
 
-void remove_note_from_index(Database& db, const std::string& id) { NoteRowWriter(db).remove(id); }
+void remove_note_from_index(Database& db, const std::string& id) {
+    std::optional<IndexBatch> batch;
+    if (db.in_autocommit()) batch.emplace(db);
+    NoteRowWriter(db).remove(id);
+    if (batch) batch->commit();
+}
 
 std::vector<std::string> decode_tags(const std::string& text) {
     const Json j = Json::parse(text, nullptr, false);
