@@ -13,6 +13,12 @@ Library::Library() {
         for (const auto level :
              {GIT_CONFIG_LEVEL_SYSTEM, GIT_CONFIG_LEVEL_XDG, GIT_CONFIG_LEVEL_GLOBAL, GIT_CONFIG_LEVEL_PROGRAMDATA})
             git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, level, "");
+        // Trees are written only from entries that are already stored; checking each entry's
+        // object again makes a tree of 10,000 pages take a stat call per page.
+        git_libgit2_opts(GIT_OPT_ENABLE_STRICT_OBJECT_CREATION, 0);
+        // The notes folder is one tree of thousands of entries, read again and again while
+        // recording and listing; by default trees that large are never kept in memory.
+        git_libgit2_opts(GIT_OPT_SET_CACHE_OBJECT_LIMIT, GIT_OBJECT_TREE, static_cast<size_t>(8 << 20));
     });
 }
 

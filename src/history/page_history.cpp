@@ -130,7 +130,8 @@ std::map<std::string, PageHistory::Pending> PageHistory::take_pending(Round roun
     for (auto it = pending_.begin(); it != pending_.end();) {
         const auto wait =
             it->second.change == NoteChange::Saved ? options_.quiet : std::chrono::milliseconds(kPromptDelay);
-        if (round != Round::Due || now - it->second.last >= wait) {
+        const bool due_only = round == Round::Due || round == Round::Sweep;
+        if (!due_only || now - it->second.last >= wait) {
             due.insert(*it);
             it = pending_.erase(it);
         } else {
@@ -152,10 +153,18 @@ void PageHistory::record_round(Round round) {
     const auto head = repository_.head();
     std::vector<ChangedFile> pages;
     std::vector<ChangedFile> others;
-    for (auto& file : repository_.changed_files()) {
+    std::vector<ChangedFile> changed;
+    if (round == Round::Due) {
+        std::vector<std::string> paths;
+        for (const auto& [path, entry] : due) paths.push_back(path);
+        changed = repository_.changed_files(paths);
+    } else {
+        changed = repository_.changed_files();
+    }
+    for (auto& file : changed) {
         if (waiting.contains(file.path)) continue;
         const bool reported = due.contains(file.path);
-        if (round == Round::Due && !reported && file.on_disk &&
+        if (round == Round::Sweep && !reported && file.on_disk &&
             changed_within(repository_.root() / file.path, options_.quiet))
             continue;
         (is_page_path(file.path) ? pages : others).push_back(std::move(file));
@@ -231,6 +240,7 @@ void PageHistory::run() {
         try {
             std::lock_guard guard(repository_mutex_);
             record_round(round);
+            repository_.pack_loose_objects(options_.pack_after_files, options_.pack_after_bytes);
             last_failure.clear();
         } catch (const std::exception& e) {
             // Said once, not at every round; the changes stay on disk and are tried again.
@@ -253,8 +263,9 @@ void PageHistory::run() {
         if (stopping_) break;
         if (Clock::now() < wake_at) continue;  // a new change came in: its time may be sooner
         lock.unlock();
-        guarded(Round::Due);
-        if (Clock::now() >= next_sweep) next_sweep = Clock::now() + options_.sweep;
+        const bool sweep = Clock::now() >= next_sweep;
+        guarded(sweep ? Round::Sweep : Round::Due);
+        if (sweep) next_sweep = Clock::now() + options_.sweep;
         lock.lock();
     }
 }

@@ -22,6 +22,9 @@ struct HistoryOptions {
     // How often the folder is compared with its history for changes nobody reported
     // (attachments, pins and view state, files changed by other programs).
     std::chrono::milliseconds sweep = std::chrono::minutes(5);
+    // Objects stored one file each are packed together once this many have gathered.
+    std::size_t pack_after_files = 1000;
+    std::uintmax_t pack_after_bytes = 20'000'000;
     // The name commits are signed with, asked for each commit.
     std::function<std::string()> author = [] { return std::string("Duzarer"); };
 };
@@ -67,7 +70,9 @@ private:
         Clock::time_point last;
         std::optional<std::string> last_text;  // a page about to go to the bin: its last text
     };
-    enum class Round { Due, Everything, StartUp };
+    // Due: the reported changes whose time has come. Sweep: those, and every other change
+    // that has been quiet long enough. Everything: all changes. StartUp: all, at start.
+    enum class Round { Due, Sweep, Everything, StartUp };
 
     void run();
     // Records the changes that are due (or all of them) under the repository lock.

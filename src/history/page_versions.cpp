@@ -22,15 +22,22 @@ struct OidEqual {
     bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_equal(&a, &b); }
 };
 
-// Where the file is in a commit, and its content's id there (nothing: not in that commit).
+// Where the file is in a commit, and its content's id there (nothing: not in that commit),
+// looked up only when needed.
 struct FileThere {
     std::string path;
-    std::optional<git_oid> blob;
+    std::optional<std::optional<git_oid>> blob;
+
+    const std::optional<git_oid>& in(NotesRepository& repository, const git_oid& commit) {
+        if (!blob) blob = repository.blob_at(commit, path);
+        return *blob;
+    }
 };
 
 struct WalkStep {
     const git_commit* commit;
-    const FileThere& file;
+    const std::string& path;
+    const std::optional<git_oid>& blob;
     bool new_version;  // the file is there and differs from its content in every parent
     bool removed;      // the file is not there but was in the first parent
 };
@@ -64,7 +71,8 @@ std::optional<std::string> rename_source(NotesRepository& repository, const git_
 }
 
 // Visits the commits that lead to the branch's head, newest first (parents after all their
-// children), with the file as it is in each. visit returns false to stop.
+// children), with the file as it is in each. visit returns false to stop. Trees are read
+// only for the commits whose message does not say that the file stayed as it was.
 void walk_file_history(NotesRepository& repository, const std::string& path,
                        const std::function<bool(const WalkStep&)>& visit) {
     const auto head = repository.head();
@@ -76,38 +84,49 @@ void walk_file_history(NotesRepository& repository, const std::string& path,
     git::check(git_revwalk_push(walk.get(), &*head), "Couldn't read the page history");
 
     std::unordered_map<git_oid, FileThere, OidHash, OidEqual> known;
-    known.emplace(*head, FileThere{path, repository.blob_at(*head, path)});
+    known.emplace(*head, FileThere{path, std::nullopt});
     git_oid oid;
     while (git_revwalk_next(&oid, walk.get()) == 0) {
         const auto it = known.find(oid);
         if (it == known.end()) continue;
-        const FileThere here = std::move(it->second);
+        FileThere here = std::move(it->second);
         known.erase(it);
         git_commit* raw_commit = nullptr;
         git::check(git_commit_lookup(&raw_commit, repository.raw(), &oid), "Couldn't read the page history");
         const git::Commit commit(raw_commit);
+        const std::optional<git_oid> blob = here.in(repository, oid);
 
-        bool new_version = here.blob.has_value();
+        const auto listed = listed_changes(commit.get());
+        const bool unchanged_from_first =
+            listed && std::find(listed->begin(), listed->end(), here.path) == listed->end();
+        bool new_version = blob.has_value();
         bool removed = false;
         const unsigned parents = git_commit_parentcount(commit.get());
         for (unsigned i = 0; i < parents; ++i) {
             const git_oid parent_id = *git_commit_parent_id(commit.get(), i);
             auto parent = known.find(parent_id);
             if (parent == known.end()) {
-                FileThere there{here.path, repository.blob_at(parent_id, here.path)};
-                if (!there.blob && here.blob) {
-                    if (auto source = rename_source(repository, parent_id, commit.get(), here.path)) {
-                        there.path = *source;
-                        there.blob = repository.blob_at(parent_id, there.path);
-                    }
-                }
+                FileThere there{here.path, std::nullopt};
+                if (i == 0 && unchanged_from_first) there.blob = blob;
                 parent = known.emplace(parent_id, std::move(there)).first;
             }
-            const auto& parent_blob = parent->second.blob;
-            if (here.blob && parent_blob && git_oid_equal(&*here.blob, &*parent_blob)) new_version = false;
-            if (i == 0 && !here.blob && parent_blob) removed = true;
+            if (i == 0 && unchanged_from_first) {
+                new_version = false;
+                continue;
+            }
+            if (i > 0 && !new_version) continue;  // already the same as an earlier parent
+            FileThere& there = parent->second;
+            if (!there.in(repository, parent_id) && blob && there.path == here.path) {
+                if (auto source = rename_source(repository, parent_id, commit.get(), here.path)) {
+                    there.path = *source;
+                    there.blob = repository.blob_at(parent_id, there.path);
+                }
+            }
+            const auto& parent_blob = *there.blob;
+            if (blob && parent_blob && git_oid_equal(&*blob, &*parent_blob)) new_version = false;
+            if (i == 0 && !blob && parent_blob) removed = true;
         }
-        if (!visit(WalkStep{commit.get(), here, new_version, removed})) return;
+        if (!visit(WalkStep{commit.get(), here.path, blob, new_version, removed})) return;
     }
 }
 
@@ -148,8 +167,8 @@ std::vector<PageVersion> list_page_versions(NotesRepository& repository, const s
     walk_file_history(repository, path, [&](const WalkStep& step) {
         if (step.removed && !found.empty()) found.back().after_removal = true;
         if (!step.new_version) return true;
-        const std::string text = repository.read_blob(*step.file.blob);
-        found.push_back({version_of(step.commit, step.file.path, text.size()), content_key(text), false});
+        const std::string text = repository.read_blob(*step.blob);
+        found.push_back({version_of(step.commit, step.path, text.size()), content_key(text), false});
         return true;
     });
 
@@ -172,10 +191,10 @@ std::optional<PageVersionText> read_page_version(NotesRepository& repository, co
     std::optional<PageVersionText> result;
     walk_file_history(repository, path, [&](const WalkStep& step) {
         if (!git_oid_equal(git_commit_id(step.commit), &wanted)) return true;
-        if (step.file.blob) {
-            std::string text = repository.read_blob(*step.file.blob);
+        if (step.blob) {
+            std::string text = repository.read_blob(*step.blob);
             const auto size = text.size();
-            result = PageVersionText{version_of(step.commit, step.file.path, size), std::move(text)};
+            result = PageVersionText{version_of(step.commit, step.path, size), std::move(text)};
         }
         return false;
     });

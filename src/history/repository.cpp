@@ -73,6 +73,28 @@ git::Commit lookup_commit(git_repository* repo, const git_oid& oid) {
     return git::Commit(raw);
 }
 
+git::Tree commit_tree_of(const git_commit* commit) {
+    git_tree* raw = nullptr;
+    git::check(git_commit_tree(&raw, commit), "Couldn't read the page history");
+    return git::Tree(raw);
+}
+
+// The trailer naming the files that differ between two trees (empty when it cannot).
+std::string changes_trailer(git_repository* repo, git_tree* before, git_tree* after) {
+    git_diff* raw = nullptr;
+    git::check(git_diff_tree_to_tree(&raw, repo, before, after, nullptr), "Couldn't record the notes");
+    const git::Diff diff(raw);
+    const std::size_t count = git_diff_num_deltas(diff.get());
+    if (count == 0 || count > kMostListedChanges) return {};
+    std::string trailer;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view path = git_diff_get_delta(diff.get(), i)->new_file.path;
+        if (path.find_first_of("\r\n") != std::string_view::npos) return {};
+        trailer.append(kChangedTrailer).append(path).push_back('\n');
+    }
+    return trailer;
+}
+
 }  // namespace
 
 NotesRepository::NotesRepository(const fs::path& data_dir) : root_(data_dir) {
@@ -81,6 +103,9 @@ NotesRepository::NotesRepository(const fs::path& data_dir) : root_(data_dir) {
     git_index* raw = nullptr;
     git::check(git_repository_index(&raw, repo_.get()), "Couldn't read the page history's index");
     index_.reset(raw);
+    git_odb* raw_odb = nullptr;
+    git::check(git_repository_odb(&raw_odb, repo_.get()), "Couldn't open the page history");
+    odb_.reset(raw_odb);
 }
 
 std::optional<git_oid> NotesRepository::head() const {
@@ -143,6 +168,43 @@ std::vector<ChangedFile> NotesRepository::changed_files() {
     return changed;
 }
 
+std::vector<ChangedFile> NotesRepository::changed_files(const std::vector<std::string>& paths) {
+    const auto head_commit = head();
+    std::vector<ChangedFile> changed;
+    for (const auto& path : paths) {
+        ChangedFile file;
+        file.path = path;
+        const auto recorded = head_commit ? blob_at(*head_commit, path) : std::nullopt;
+        file.in_head = recorded.has_value();
+        std::error_code ec;
+        file.on_disk = fs::symlink_status(root_ / path, ec).type() == fs::file_type::regular;
+        if (!file.in_head && !file.on_disk) continue;
+        if (file.in_head && file.on_disk) {
+            git_oid now;
+            if (git_odb_hashfile(&now, (root_ / path).c_str(), GIT_OBJECT_BLOB) == 0 && git_oid_equal(&now, &*recorded))
+                continue;
+        }
+        changed.push_back(std::move(file));
+    }
+    return changed;
+}
+
+std::optional<std::vector<std::string>> listed_changes(const git_commit* commit) {
+    const std::string_view message = git_commit_message(commit);
+    std::vector<std::string> paths;
+    std::size_t start = message.find("\n\n");
+    if (start == std::string_view::npos) return std::nullopt;
+    while (start < message.size()) {
+        std::size_t end = message.find('\n', start);
+        if (end == std::string_view::npos) end = message.size();
+        const std::string_view line = message.substr(start, end - start);
+        if (line.starts_with(kChangedTrailer)) paths.emplace_back(line.substr(kChangedTrailer.size()));
+        start = end + 1;
+    }
+    if (paths.empty()) return std::nullopt;
+    return paths;
+}
+
 std::optional<git_oid> NotesRepository::commit(const std::vector<RecordedFile>& files, const std::string& message,
                                                const std::string& author) {
     git_index* idx = index();
@@ -185,15 +247,61 @@ git_oid NotesRepository::commit_tree(const git_oid& tree_id, const std::vector<g
         parent_commits.push_back(lookup_commit(repo_.get(), oid));
         parent_pointers.push_back(parent_commits.back().get());
     }
+    std::string full_message = message;
+    if (!parent_commits.empty()) {
+        const git::Tree before = commit_tree_of(parent_commits.front().get());
+        if (const std::string trailer = changes_trailer(repo_.get(), before.get(), tree.get()); !trailer.empty())
+            full_message += "\n\n" + trailer;
+    }
     const git::Signature sig = signature(author);
     git_oid oid;
-    git::check(git_commit_create(&oid, repo_.get(), nullptr, sig.get(), sig.get(), "UTF-8", message.c_str(), tree.get(),
-                                 parent_pointers.size(), parent_pointers.data()),
+    git::check(git_commit_create(&oid, repo_.get(), nullptr, sig.get(), sig.get(), "UTF-8", full_message.c_str(),
+                                 tree.get(), parent_pointers.size(), parent_pointers.data()),
                "Couldn't record the notes");
     git_reference* ref = nullptr;
-    git::check(git_reference_create(&ref, repo_.get(), kBranch, &oid, 1, message.c_str()), "Couldn't record the notes");
+    git::check(git_reference_create(&ref, repo_.get(), kBranch, &oid, 1, "commit"), "Couldn't record the notes");
     git_reference_free(ref);
     return oid;
+}
+
+std::size_t NotesRepository::pack_loose_objects(std::size_t min_files, std::uintmax_t min_bytes) {
+    struct Loose {
+        git_oid oid;
+        fs::path file;
+    };
+    std::vector<Loose> loose;
+    std::uintmax_t bytes = 0;
+    const fs::path objects = root_ / ".git" / "objects";
+    std::error_code ec;
+    for (fs::directory_iterator folder(objects, ec), end; !ec && folder != end; folder.increment(ec)) {
+        const std::string prefix = folder->path().filename().string();
+        if (prefix.size() != 2 || !folder->is_directory()) continue;
+        std::error_code inner;
+        for (fs::directory_iterator it(folder->path(), inner); !inner && it != end; it.increment(inner)) {
+            Loose object{{}, it->path()};
+            if (!git::parse_oid(prefix + it->path().filename().string(), object.oid)) continue;
+            // Pages' own texts rarely resemble one another, so looking for deltas between them
+            // costs seconds and saves nothing; they stay one file each.
+            std::size_t size = 0;
+            git_object_t type = GIT_OBJECT_INVALID;
+            if (git_odb_read_header(&size, &type, odb_.get(), &object.oid) < 0 || type == GIT_OBJECT_BLOB) continue;
+            bytes += it->file_size(inner);
+            loose.push_back(std::move(object));
+        }
+    }
+    if (loose.size() < min_files && bytes < min_bytes) return 0;
+
+    git_packbuilder* raw = nullptr;
+    git::check(git_packbuilder_new(&raw, repo_.get()), "Couldn't pack the page history");
+    const git::PackBuilder pack(raw);
+    git_packbuilder_set_threads(pack.get(), 1);
+    for (const auto& object : loose)
+        git::check(git_packbuilder_insert(pack.get(), &object.oid, nullptr), "Couldn't pack the page history");
+    git::check(git_packbuilder_write(pack.get(), nullptr, 0, nullptr, nullptr), "Couldn't pack the page history");
+    git_odb_refresh(odb_.get());
+    // Each object is in the pack now; its own file is a second copy.
+    for (const auto& object : loose) fs::remove(object.file, ec);
+    return loose.size();
 }
 
 std::optional<git_oid> NotesRepository::blob_at(const git_oid& commit_id, const std::string& path) const {

@@ -250,6 +250,34 @@ TEST_F(HistoryTest, CommandsRefuseUnknownPagesAndVersions) {
     EXPECT_EQ(notes.snapshot(), before);
 }
 
+TEST_F(HistoryTest, PackedHistoryReadsAsBefore) {
+    auto history = open();
+    for (int i = 0; i < 5; ++i) {
+        save_note(notes.state, page_input("p", "Plan", "version " + std::to_string(i)));
+        history->record_all_now();
+    }
+    const auto before = versions(*history, "notes/p.md");
+    const auto loose_files = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(data_dir() / ".git" / "objects"))
+            if (entry.is_regular_file() && entry.path().parent_path().filename().string().size() == 2) ++count;
+        return count;
+    };
+    const std::size_t loose_before = loose_files();
+    EXPECT_EQ(history->with_repository([](NotesRepository& r) { return r.pack_loose_objects(1000, 1'000'000'000); }),
+              0u);
+    // The trees and commits are packed; the pages' texts stay one file each.
+    const std::size_t packed = history->with_repository([](NotesRepository& r) { return r.pack_loose_objects(1, 0); });
+    EXPECT_EQ(packed, 15u);
+    EXPECT_EQ(loose_files(), loose_before - packed);
+
+    auto reopened = (history.reset(), open());
+    const auto after = versions(*reopened, "notes/p.md");
+    ASSERT_EQ(after.size(), before.size());
+    const Json oldest = call(*reopened, "get_page_version", {{"id", "p"}, {"version", after.back().version}});
+    EXPECT_EQ(oldest["body"], "version 0");
+}
+
 TEST_F(HistoryTest, ManyPagesChangedAtOnceBecomeOneCommit) {
     notes.put_note(meta("seed", "Seed"));
     auto history = open();
