@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react'
 import { displayTitle, formatDateTime } from '../shell/format'
 import { tooltip } from '../shell/keys'
 import { SettingsButton } from '../settings/SettingsButton'
-import { TrashIcon } from './icons'
+import { HistoryIcon, TrashIcon } from './icons'
 import type { SaveStatus } from './saving/pageState'
 
 export interface EditorHeaderProps {
@@ -23,6 +23,8 @@ export interface EditorHeaderProps {
   onTogglePreview: () => void
   onSave: () => void
   onExport: () => void
+  /** Absent until the page has been saved once. */
+  onHistory?: () => void
   onDelete: () => void
 }
 
@@ -116,6 +118,17 @@ export function EditorHeader(props: EditorHeaderProps) {
       )}
       <button type="button" onClick={props.onExport} className={button} title={tooltip('Export', 'Ctrl+Shift+P')} data-testid="export-button">
         Export
+      </button>
+      <button
+        type="button"
+        onClick={props.onHistory}
+        disabled={!props.onHistory}
+        data-testid="history-button"
+        title="Page history…"
+        aria-label="Page history…"
+        className={`${button} flex items-center self-stretch`}
+      >
+        <HistoryIcon />
       </button>
       <button
         type="button"

@@ -2,7 +2,7 @@
 // deleting and exporting, around the rich-text document.
 
 import { EditorContent, useEditor } from '@tiptap/react'
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react'
+import { lazy, Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react'
 import { bodyMarkdown } from '../body'
 import { backend } from '../shell/backend'
 import { DEFAULT_FONT, DEFAULT_LANGUAGE, fontStack } from '../shell/catalogues'
@@ -14,6 +14,7 @@ import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToo
 import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import type { EditorScreenProps } from '../shell/screens'
+import type { Note } from '../shell/types'
 import { loadAssetsDir } from './saving/assets'
 import { loadBody } from './saving/bodyLoader'
 import { editorExtensions, type KeyRouter } from './plugins/editorExtensions'
@@ -46,6 +47,8 @@ import { metaLine } from './saving/wordExport'
 import { restoreCaret } from './plugins/caret'
 import './editor.css'
 
+const PageHistoryDialog = lazy(() => import('../history/PageHistoryDialog'))
+
 export const AUTOSAVE_MS = 800
 const SAVED_NOTICE_MS = 5000
 
@@ -69,6 +72,22 @@ function newPageFields(): PageFields {
     preview: false,
     sidebar: '',
     cursor: 0,
+  }
+}
+
+/** The screen's fields for a note read from the backend. */
+function fieldsOfNote(note: Note, inNotebook: boolean): PageFields {
+  return {
+    title: note.title,
+    subject: inNotebook ? '' : note.subject,
+    tags: inNotebook ? [] : [...note.tags],
+    language: note.language || getDefaultLanguage() || DEFAULT_LANGUAGE,
+    font: note.font || getDefaultFont() || DEFAULT_FONT,
+    body: note.body,
+    wrap: note.wrap,
+    preview: note.preview,
+    sidebar: note.sidebar,
+    cursor: note.cursor,
   }
 }
 
@@ -102,6 +121,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const [toolbarShown, setToolbarShown] = useState(getToolbar)
   const [unsaved, setUnsaved] = useState<{ action: LeaveAction; saving: boolean; saved: boolean } | null>(null)
   const [exportOpen, setExportOpen] = useState(false)
+  const [historyOpen, setHistoryOpen] = useState(false)
   const [find, setFind] = useState<{ replace: boolean; nonce: number } | null>(null)
   const [dataOpen, setDataOpen] = useState(false)
   // Turning auto-save on or off in the settings shows here at once.
@@ -257,18 +277,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         .then((note) => {
           if (!aliveRef.current) return
           favoriteRef.current = note.favorite
-          const fields: PageFields = {
-            title: note.title,
-            subject: folderId ? '' : note.subject,
-            tags: folderId ? [] : [...note.tags],
-            language: note.language || getDefaultLanguage() || DEFAULT_LANGUAGE,
-            font: note.font || getDefaultFont() || DEFAULT_FONT,
-            body: note.body,
-            wrap: note.wrap,
-            preview: note.preview,
-            sidebar: note.sidebar,
-            cursor: note.cursor,
-          }
+          const fields = fieldsOfNote(note, folderId !== null)
           viewKeyRef.current = viewStateKey(fields)
           if (folderId) {
             backend.setFolderPage(folderId, note.id).catch(() => undefined)
@@ -408,6 +417,23 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
     reportError,
   })
 
+  // ---- page history ----
+
+  // The page's text is saved first, so that the history holds what the page says now.
+  const openHistory = async () => {
+    cancelAutosave()
+    if (isDirty() && !titleBlank() && !(await save(true))) return
+    if (aliveRef.current) setHistoryOpen(true)
+  }
+
+  const adoptRestored = (note: Note) => {
+    favoriteRef.current = note.favorite
+    const fields = fieldsOfNote(note, folderId !== null)
+    viewKeyRef.current = viewStateKey(fields)
+    setUpdatedAt(note.updatedAt)
+    setSource({ fields, stored: true })
+  }
+
   // ---- links ----
 
   const openTarget = useCallback(
@@ -509,6 +535,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
           onTogglePreview={() => changeView({ preview: !p.preview })}
           onSave={() => void saveExplicitly()}
           onExport={() => setExportOpen(true)}
+          onHistory={idRef.current ? () => void openHistory() : undefined}
           onDelete={() => void deletePage()}
         />
         {error && (
@@ -605,6 +632,16 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
               void exports.run(format)
             }}
           />
+        )}
+        {historyOpen && idRef.current && (
+          <Suspense fallback={null}>
+            <PageHistoryDialog
+              noteId={idRef.current}
+              current={{ title: p.title, body: p.body }}
+              onRestored={adoptRestored}
+              onClose={() => setHistoryOpen(false)}
+            />
+          </Suspense>
         )}
         {unsaved && (
           <UnsavedDialog
