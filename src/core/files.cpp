@@ -74,10 +74,20 @@ void read_file_into(const std::filesystem::path& path, std::string& out) {
     out.resize(size);
 }
 
+void sync_folder(const std::filesystem::path& folder) {
+    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) throw AppError::io(last_error());
+    // Some file systems cannot sync a folder at all; there is nothing more to do on them.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) throw AppError::io(last_error());
+}
+
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
     const auto temp = path.parent_path() / ("." + path.filename().string() + "." + random_hex(kTemporaryRandomBytes) +
                                         std::string(kTemporarySuffix));
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    // A file being replaced keeps its permission bits, exactly as the user set them.
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : mode));
     if (fd.get() < 0) throw AppError::io(last_error());
     auto fail = [&](std::error_code ec) {
         ::close(fd.release());
@@ -96,6 +106,7 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
         p += put;
         left -= static_cast<std::size_t>(put);
     }
+    if (replacing && ::fchmod(fd.get(), old.st_mode & 07777) != 0) throw fail(last_error());
     if (::fsync(fd.get()) != 0) throw fail(last_error());
     if (::close(fd.release()) != 0) throw fail(last_error());
     if (::rename(temp.c_str(), path.c_str()) != 0) {
@@ -104,6 +115,9 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
         std::filesystem::remove(temp, ignored);
         throw AppError::io(ec);
     }
+    // The rename lives in the folder: until the folder is synced, a power cut can bring
+    // back the old file, or none.
+    sync_folder(path.parent_path());
 }
 
 bool is_atomic_write_temporary_name(std::string_view name) {

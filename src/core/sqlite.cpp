@@ -114,6 +114,8 @@ Statement& Database::cached(std::string_view sql) {
     return *it->second;
 }
 
+bool Database::in_autocommit() const { return sqlite3_get_autocommit(db_.get()) != 0; }
+
 std::string Database::last_error() const { return sqlite3_errmsg(db_.get()); }
 
 }  // namespace duzarer

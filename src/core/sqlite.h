@@ -61,6 +61,8 @@ public:
     Statement& cached(std::string_view sql);
 
     std::string last_error() const;
+    // True when no transaction is open on the connection.
+    bool in_autocommit() const;
     sqlite3* handle() const { return db_.get(); }
 
 private:

@@ -8,6 +8,7 @@
 
 #include "core/app_error.h"
 #include "core/unicode.h"
+#include "notes/index_batch.h"
 #include "notes/note_file_rules.h"
 #include "notes/note_format.h"
 #include "notes/search_table.h"
@@ -341,8 +342,12 @@ private:
 }  // namespace
 
 void upsert_note(Database& db, const Note& note) {
+    // Outside a transaction every statement would be synced on its own: one per tag.
+    std::optional<IndexBatch> batch;
+    if (db.in_autocommit()) batch.emplace(db);
     NoteRowStatements statements(db);
     write_note_rows(statements, note.meta, note.path, true);
+    if (batch) batch->commit();
 }
 
 void remove_note_from_index(Database& db, const std::string& id) {

@@ -1,6 +1,7 @@
 #include "notes/note_ops.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "commands/args.h"
 #include "core/app_error.h"
@@ -102,15 +103,13 @@ std::string resolve_text_field(std::string_view input, const std::optional<std::
 
 std::vector<std::string> clean_tags(const std::vector<std::string>& tags) {
     std::vector<std::string> kept;
-    std::vector<std::string> kept_folded;
+    std::unordered_set<std::string> kept_folded;
     for (const auto& tag : tags) {
         std::string_view text = trim(tag);
         while (!text.empty() && (text.front() == '#' || text.front() == '$')) text.remove_prefix(1);
         text = trim(text);
         if (text.empty()) continue;
-        std::string folded = case_fold(text);
-        if (std::find(kept_folded.begin(), kept_folded.end(), folded) != kept_folded.end()) continue;
-        kept_folded.push_back(std::move(folded));
+        if (!kept_folded.insert(case_fold(text)).second) continue;
         kept.emplace_back(text);
     }
     return kept;
@@ -229,15 +228,16 @@ void delete_note(AppState& state, const std::string& id) {
             check_id_for_file_name(id);
             path = note_file_path(state.notes_dir, id);
         }
-        const std::string group = path.stem().string();
         IndexBatch batch(db);
+        // The pages are grouped under the bin id the notebook's file is about to take.
+        TrashReservation notebook(state.trash_dir, path, "", deleted_at);
         for (const auto& page : list_notebook_pages(db, id)) {
             state.note_changed(page.path, NoteChange::Deleting);
-            move_note_to_trash(state.trash_dir, page.path, group, deleted_at);
+            move_note_to_trash(state.trash_dir, page.path, notebook.bin_id(), deleted_at);
             remove_note_from_index(db, page.id);
         }
         state.note_changed(path, NoteChange::Deleting);
-        move_note_to_trash(state.trash_dir, path, "", deleted_at);
+        notebook.move_in();
         remove_note_from_index(db, id);
         batch.commit();
     });

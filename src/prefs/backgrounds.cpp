@@ -14,8 +14,9 @@ bool is_slot_image_name(const std::filesystem::path& name, std::string_view slot
     return name.stem().string() == slot;
 }
 
-// Removes every file named after the slot; removal failures are ignored.
-void remove_slot_images(const std::filesystem::path& folder, std::string_view slot) {
+// Removes every file named after the slot but `keep`; removal failures are ignored.
+void remove_slot_images(const std::filesystem::path& folder, std::string_view slot,
+                        const std::filesystem::path& keep = {}) {
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     if (ec) {
@@ -24,7 +25,8 @@ void remove_slot_images(const std::filesystem::path& folder, std::string_view sl
     }
     std::vector<std::filesystem::path> doomed;
     for (const auto end = std::filesystem::directory_iterator(); it != end; it.increment(ec)) {
-        if (is_slot_image_name(it->path().filename(), slot)) doomed.push_back(it->path());
+        if (is_slot_image_name(it->path().filename(), slot) && it->path().filename() != keep)
+            doomed.push_back(it->path());
     }
     if (ec) throw AppError::io(ec);
     for (const auto& path : doomed) std::filesystem::remove(path, ec);
@@ -71,10 +73,11 @@ std::string set_background(const std::filesystem::path& folder, std::string_view
     std::filesystem::create_directories(folder, ec);
     if (ec) throw AppError::io(ec);
     const std::string extension = clean_background_extension(ext);
-    remove_slot_images(folder, slot);
     const auto file = std::filesystem::absolute(folder / (std::string(slot) + "." + extension), ec);
     if (ec) throw AppError::io(ec);
+    // The new picture first: a write that fails (a full disk) leaves the old one in place.
     write_file_atomically(file, data);
+    remove_slot_images(folder, slot, file.filename());
     return path_to_text(file);
 }
 

@@ -8,6 +8,7 @@
 #include "core/app_error.h"
 #include "core/files.h"
 #include "core/ids.h"
+#include "core/new_file.h"
 #include "core/random.h"
 #include "core/unicode.h"
 #include "notes/index.h"
@@ -147,6 +148,14 @@ std::vector<std::string> trash_group_ids(const fs::path& trash_dir, std::string_
     return ids;
 }
 
+// Where a note in the bin goes back to: the file it came from, which is its bin id unless
+// its tombstone names another (a later delete of the same file). A name that could lead
+// out of the notes folder is not trusted.
+fs::path restored_note_path(const fs::path& notes_dir, const fs::path& trash_dir, const std::string& id) {
+    const std::string name = read_tombstone(trash_dir, id).name;
+    return note_file_path(notes_dir, is_valid_trash_id(name) ? name : id);
+}
+
 // Reads a note file as UTF-8 and parses it; nothing when either fails.
 std::optional<Note> read_note_quietly(const fs::path& path) {
     try {
@@ -211,6 +220,7 @@ std::string tombstone_to_json(const Tombstone& tombstone) {
     json["group"] = tombstone.group;
     json["original"] = tombstone.original;
     json["file"] = tombstone.file;
+    if (!tombstone.name.empty()) json["name"] = tombstone.name;
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -221,7 +231,8 @@ std::optional<Tombstone> parse_tombstone(std::string_view text) {
     const std::pair<const char*, std::string*> fields[] = {{"deletedAt", &tombstone.deleted_at},
                                                            {"group", &tombstone.group},
                                                            {"original", &tombstone.original},
-                                                           {"file", &tombstone.file}};
+                                                           {"file", &tombstone.file},
+                                                           {"name", &tombstone.name}};
     for (const auto& [key, field] : fields) {
         const auto it = json.find(key);
         if (it == json.end()) continue;
@@ -246,10 +257,13 @@ Json trash_entry_to_json(const TrashEntry& entry) {
     return json;
 }
 
+bool is_valid_trash_id(std::string_view id) {
+    return !id.empty() && id.front() != '.' && id.find_first_of("\"*/:<>?\\|") == std::string_view::npos &&
+           is_plain_file_name(id);
+}
+
 void validate_trash_id(std::string_view id) {
-    const bool bad = id.empty() || id.front() == '.' || id.find_first_of("\"*/:<>?\\|") != std::string_view::npos ||
-                     !is_plain_file_name(id);
-    if (bad) throw AppError::validation("Invalid Recycle Bin item.");
+    if (!is_valid_trash_id(id)) throw AppError::validation("Invalid Recycle Bin item.");
 }
 
 std::string validate_asset_path(std::string_view rel) {
@@ -273,19 +287,44 @@ std::string expires_at(std::string_view deleted_at) {
     return format_utc(*time + std::chrono::seconds{kTrashRetentionSeconds});
 }
 
-void move_note_to_trash(const fs::path& trash_dir, const fs::path& note_path, const std::string& group,
-                        const std::string& deleted_at) {
-    const std::string id = note_path.stem().string();
-    if (id.empty()) return;
-    validate_trash_id(id);
-    create_folder(trash_dir);
-    const auto tombstone_path = note_tombstone(trash_dir, id);
-    write_file_atomically(tombstone_path, tombstone_to_json({deleted_at, group, "", ""}));
+TrashReservation::TrashReservation(fs::path trash_dir, fs::path note_path, const std::string& group,
+                                   const std::string& deleted_at)
+    : trash_dir_(std::move(trash_dir)), note_path_(std::move(note_path)) {
+    const std::string stem = note_path_.stem().string();
+    if (stem.empty()) return;
+    validate_trash_id(stem);
+    create_folder(trash_dir_);
+    Tombstone tombstone{deleted_at, group, "", "", ""};
+    // The tombstone is created, never replaced, so that the id is taken the moment it is
+    // written; a tombstone left alone without its note file counts as taken too.
+    for (std::size_t n = 1;; ++n) {
+        std::string id = n == 1 ? stem : stem + "~" + std::to_string(n);
+        if (something_exists(note_in_bin(trash_dir_, id))) continue;
+        tombstone.name = n == 1 ? "" : stem;
+        if (create_new_file(note_tombstone(trash_dir_, id), tombstone_to_json(tombstone))) {
+            bin_id_ = std::move(id);
+            return;
+        }
+    }
+}
+
+TrashReservation::~TrashReservation() {
+    if (!bin_id_.empty() && !moved_) remove_quietly(note_tombstone(trash_dir_, bin_id_));
+}
+
+void TrashReservation::move_in() {
+    if (bin_id_.empty()) return;
     std::error_code ec;
-    fs::rename(note_path, note_in_bin(trash_dir, id), ec);
-    if (!ec) return;
-    remove_quietly(tombstone_path);
-    if (ec != std::errc::no_such_file_or_directory) throw AppError::io(ec);
+    fs::rename(note_path_, note_in_bin(trash_dir_, bin_id_), ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) throw AppError::io(ec);
+    moved_ = !ec;
+}
+
+std::string move_note_to_trash(const fs::path& trash_dir, const fs::path& note_path, const std::string& group,
+                               const std::string& deleted_at) {
+    TrashReservation reservation(trash_dir, note_path, group, deleted_at);
+    reservation.move_in();
+    return reservation.bin_id();
 }
 
 void move_asset_to_trash(const fs::path& notes_dir, const fs::path& trash_dir, std::string_view rel,
@@ -403,13 +442,13 @@ std::size_t restore_trashed_note(Database& db, const fs::path& notes_dir, const 
                                  std::string_view id) {
     validate_trash_id(id);
     if (!is_regular_file_here(note_in_bin(trash_dir, id))) throw AppError::not_found(std::string(id));
-    if (something_exists(note_file_path(notes_dir, id)))
+    if (something_exists(restored_note_path(notes_dir, trash_dir, std::string(id))))
         throw AppError::validation("A page with this id already exists, so this one can't be restored.");
     create_folder(notes_dir);
 
     std::vector<fs::path> restored;
     for (const auto& gid : trash_group_ids(trash_dir, id)) {
-        const auto destination = note_file_path(notes_dir, gid);
+        const auto destination = restored_note_path(notes_dir, trash_dir, gid);
         // A page re-created under the same id meanwhile keeps its place; the old copy stays in the bin.
         if (gid != id && something_exists(destination)) continue;
         std::error_code ec;

@@ -16,6 +16,8 @@ namespace duzarer {
 // The Recycle Bin is the `trash` folder of the data folder:
 //   trash/{id}.md           a deleted note, moved unchanged from notes/{id}.md
 //   trash/{id}.json         its tombstone
+//   trash/{id}~2.md, ...    a later note deleted from notes/{id}.md while the first is
+//                           still in the bin; its tombstone names the file it came from
 //   trash/assets/{file}     a deleted asset, renamed to "asset-{uuid}.{ext}"
 //   trash/assets/{id}.json  its tombstone
 // A note's bin id is its file's stem; an asset's bin id begins "asset-".
@@ -28,9 +30,11 @@ struct Tombstone {
     std::string group;       // a page deleted with its notebook: the notebook's bin id
     std::string original;    // assets: the reference it had, "assets/..."
     std::string file;        // assets: its file name inside trash/assets
+    std::string name = {};   // a note whose bin id is not its file's stem: that stem
 };
 
-// One compact JSON object, keys deletedAt, group, original, file in that order.
+// One compact JSON object, keys deletedAt, group, original, file in that order, then name
+// when it is not empty.
 std::string tombstone_to_json(const Tombstone& tombstone);
 // Missing keys read as empty, other keys are ignored; anything but an object of
 // strings gives nothing.
@@ -60,6 +64,7 @@ struct TrashPreview {
 // Throws AppError::validation "Invalid Recycle Bin item." for an id that is empty, begins
 // with a dot, or holds a control character or one of  " * / : < > ? \ |
 void validate_trash_id(std::string_view id);
+bool is_valid_trash_id(std::string_view id);
 // Backslashes become slashes; the result must begin "assets/" and hold no ':', no ".."
 // component and no control character. Otherwise AppError::validation "Invalid file path.".
 std::string validate_asset_path(std::string_view rel);
@@ -68,10 +73,36 @@ bool is_asset_trash_id(std::string_view id);
 // deletedAt plus 30 days in the same form; empty when deletedAt is not an RFC 3339 time.
 std::string expires_at(std::string_view deleted_at);
 
-// Moves a note file into the bin with its tombstone. A note file that is already gone
-// is not an error.
-void move_note_to_trash(const std::filesystem::path& trash_dir, const std::filesystem::path& note_path,
-                        const std::string& group, const std::string& deleted_at);
+// Moves a note file into the bin with its tombstone and returns its bin id (empty for a
+// path without a stem, which is not moved). The bin id is the file's stem, unless an item
+// of that id is in the bin already: nothing in the bin is ever replaced, the later note
+// takes the stem followed by "~2", "~3" and so on. A note file that is already gone is not
+// an error.
+std::string move_note_to_trash(const std::filesystem::path& trash_dir, const std::filesystem::path& note_path,
+                               const std::string& group, const std::string& deleted_at);
+// A bin id taken for a note file before the file moves, for a notebook whose pages are
+// grouped under the id it will have. The tombstone is written at once; it is removed again
+// unless move_in() moves the file there.
+class TrashReservation {
+public:
+    TrashReservation(std::filesystem::path trash_dir, std::filesystem::path note_path, const std::string& group,
+                     const std::string& deleted_at);
+    ~TrashReservation();
+    TrashReservation(const TrashReservation&) = delete;
+    TrashReservation& operator=(const TrashReservation&) = delete;
+
+    // Empty for a path without a stem, which is never moved.
+    const std::string& bin_id() const { return bin_id_; }
+    // Moves the note file in. A note file that is already gone is not an error.
+    void move_in();
+
+private:
+    std::filesystem::path trash_dir_;
+    std::filesystem::path note_path_;
+    std::string bin_id_;
+    bool moved_ = false;
+};
+
 // Moves notes/{rel} into trash/assets under a fresh "asset-" id. A reference that names
 // no file does nothing; an invalid one gives "Invalid file path.".
 void move_asset_to_trash(const std::filesystem::path& notes_dir, const std::filesystem::path& trash_dir,
@@ -81,7 +112,8 @@ void move_asset_to_trash(const std::filesystem::path& notes_dir, const std::file
 std::vector<TrashEntry> list_trash(const std::filesystem::path& trash_dir);
 TrashPreview preview_trash_item(const std::filesystem::path& trash_dir, std::string_view id);
 
-// Moves a note and the pages grouped under it back to the notes folder and indexes them.
+// Moves a note and the pages grouped under it back to the notes folder, each under the
+// file name it had there, and indexes them.
 // The caller holds the index lock for the whole call. Returns the number of files moved.
 std::size_t restore_trashed_note(Database& db, const std::filesystem::path& notes_dir,
                                  const std::filesystem::path& trash_dir, std::string_view id);

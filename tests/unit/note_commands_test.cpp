@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
+#include <map>
 
 #include "commands/args.h"
 #include "core/app_error.h"
@@ -10,6 +9,7 @@
 #include "core/ids.h"
 #include "notes/note_ops.h"
 #include "notes/organisation.h"
+#include "support/file_size_limit.h"
 #include "support/notes_state.h"
 #include "trash/trash.h"
 
@@ -216,6 +216,58 @@ TEST_F(NoteCommandsTest, DeletingANotebookSendsItsPagesToTheBinGroupedUnderIt) {
     EXPECT_FALSE(fs::exists(s.bin_path("ghost.json")));
 }
 
+TEST_F(NoteCommandsTest, RepeatedDeletesUnderOneIdKeepEveryCopyInTheBin) {
+    auto save_and_delete = [&](const std::string& id, const std::string& body, const std::string& kind = {},
+                               const std::string& folder = {}) {
+        NoteInput in = input("Plan", id);
+        in.body = body;
+        in.kind = kind;
+        in.folder = folder;
+        save_note(s.state, in);
+    };
+    // A late automatic save re-creates a deleted note, which is then deleted again.
+    for (const char* body : {"first\n", "second\n", "third\n"}) {
+        save_and_delete("x", body);
+        delete_note(s.state, "x");
+    }
+    std::map<std::string, std::string> bodies;  // bin id -> body
+    for (const auto& entry : list_trash(s.state.trash_dir))
+        bodies[entry.id] = preview_trash_item(s.state.trash_dir, entry.id).body;
+    EXPECT_EQ(bodies, (std::map<std::string, std::string>{{"x", "first\n"}, {"x~2", "second\n"}, {"x~3", "third\n"}}));
+
+    auto restore = [&](const std::string& id) {
+        return error_text([&] {
+            s.state.index->with(
+                [&](Database& db) { restore_trashed_note(db, s.state.notes_dir, s.state.trash_dir, id); });
+        });
+    };
+    EXPECT_EQ(restore("x~2"), "(no error)");
+    EXPECT_EQ(s.read("x").body, "second\n");
+    EXPECT_EQ(restore("x"), "A page with this id already exists, so this one can't be restored.");
+    EXPECT_NE(s.text(s.bin_path("x.md")).find("first\n"), std::string::npos);
+    delete_note(s.state, "x");
+    EXPECT_EQ(restore("x"), "(no error)");
+    EXPECT_EQ(s.read("x").body, "first\n");
+    EXPECT_EQ(list_trash(s.state.trash_dir).size(), 2u);  // "second" went back in under a new bin id
+
+    // A notebook deleted twice with its page: each delete keeps its own group.
+    for (const char* body : {"old page\n", "new page\n"}) {
+        save_and_delete("nb", "", "folder");
+        save_and_delete("p", body, "", "nb");
+        delete_note(s.state, "nb");
+    }
+    std::vector<TrashEntry> notebooks;
+    for (auto& entry : list_trash(s.state.trash_dir))
+        if (entry.kind == "folder") notebooks.push_back(std::move(entry));
+    ASSERT_EQ(notebooks.size(), 2u);
+    for (const auto& notebook : notebooks) EXPECT_EQ(notebook.page_count, 1u) << notebook.id;
+    EXPECT_EQ(restore("nb~2"), "(no error)");
+    EXPECT_EQ(s.read("p").body, "new page\n");
+    EXPECT_EQ(s.read("p").meta.folder, "nb");
+    EXPECT_TRUE(s.is_indexed("p"));
+    EXPECT_EQ(restore("nb"), "A page with this id already exists, so this one can't be restored.");
+}
+
 TEST_F(NoteCommandsTest, ADeleteStoppedHalfWayKeepsTheIndexInStepWithTheFiles) {
     Frontmatter meta;
     meta.id = "nb";
@@ -248,23 +300,15 @@ TEST_F(NoteCommandsTest, AFullDiskLeavesTheOldNoteIntact) {
     save_note(s.state, in);
     const std::string before = s.text(s.note_path("kept"));
 
-    // A file-size limit makes writes fail the way a full disk does.
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     in.body = std::string(100'000, 'n');
     std::string error;
     try {
+        const FileSizeLimit full_disk(4096);
         save_note(s.state, in);
     } catch (const AppError& e) {
         error = e.text();
         EXPECT_EQ(e.kind(), ErrorKind::Io);
     }
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    ::signal(SIGXFSZ, old_handler);
 
     EXPECT_TRUE(error.starts_with("File system error: ")) << error;
     EXPECT_EQ(s.text(s.note_path("kept")), before);

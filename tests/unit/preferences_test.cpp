@@ -5,6 +5,7 @@
 #include "core/app_error.h"
 #include "core/files.h"
 #include "prefs/backgrounds.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace duzarer::testing {
@@ -94,6 +95,29 @@ TEST(Backgrounds, SetReplacesTheSlotsImageAndLeavesTheOtherSlot) {
     clear_background(folder, "home");
     EXPECT_FALSE(get_backgrounds(folder).home.has_value());
     EXPECT_TRUE(get_backgrounds(folder).editor.has_value());
+}
+
+TEST(Backgrounds, AFailedWriteKeepsTheOldPicture) {
+    TempDir dir;
+    const auto folder = dir.path() / "backgrounds";
+    write_text(folder / "home.gif", "old picture");
+    write_text(folder / "editor.png", "editor picture");
+    for (const char* ext : {"png", "gif"}) {
+        SCOPED_TRACE(ext);
+        try {
+            const FileSizeLimit full_disk(4096);
+            set_background(folder, "home", std::string(100'000, 'p'), ext);
+            ADD_FAILURE() << "wrote past the limit";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Io);
+        }
+        EXPECT_EQ(read_file(folder / "home.gif"), "old picture");
+        EXPECT_EQ(get_backgrounds(folder).home, (folder / "home.gif").string());
+    }
+    // The same extension again replaces the picture in place.
+    EXPECT_EQ(set_background(folder, "home", "newer", "gif"), (folder / "home.gif").string());
+    EXPECT_EQ(read_file(folder / "home.gif"), "newer");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 TEST(Backgrounds, SlotNamesAreExactAndAFolderNamedLikeASlotIsNoImage) {

@@ -66,6 +66,8 @@ protected:
 TEST(TrashFormats, TombstoneIsCompactJsonWithFixedKeysAndReadsLeniently) {
     EXPECT_EQ(tombstone_to_json({"2025-03-01T09:30:00Z", "nb", "assets/a b.png", "asset-1.png"}),
               R"({"deletedAt":"2025-03-01T09:30:00Z","group":"nb","original":"assets/a b.png","file":"asset-1.png"})");
+    EXPECT_EQ(tombstone_to_json({"2025-03-01T09:30:00Z", "", "", "", "x"}),
+              R"({"deletedAt":"2025-03-01T09:30:00Z","group":"","original":"","file":"","name":"x"})");
     const auto partial = parse_tombstone(R"({"group":"g","extra":1})");
     ASSERT_TRUE(partial);
     EXPECT_EQ(partial->group, "g");
@@ -353,6 +355,17 @@ TEST_F(TrashTest, MovesIgnoreMissingFilesAndHostileTombstonesAreNotTrusted) {
     EXPECT_TRUE(list_trash(trash()).empty());
     EXPECT_EQ(delete_trash_entry(trash(), "asset-evil"), 0u);
     EXPECT_EQ(purge_expired_trash(trash(), at("2030-01-01T00:00:00Z")), 0u);
+    EXPECT_EQ(s.text(outside), "keep");
+
+    // A note's tombstone naming a file outside the notes folder: the note comes back
+    // under its bin id instead.
+    note("h", "H");
+    move_note_to_trash(trash(), s.note_path("h"), "", kDeletedAt);
+    fs::rename(trash() / "h.md", trash() / "h~2.md");
+    write_file_atomically(trash() / "h~2.json", tombstone_to_json({kDeletedAt, "", "", "", "../precious"}));
+    EXPECT_EQ(s.state.index->with([&](Database& db) { return restore_trashed_note(db, notes(), trash(), "h~2"); }),
+              1u);
+    EXPECT_EQ(s.read("h~2").meta.title, "H");
     EXPECT_EQ(s.text(outside), "keep");
 }
 

@@ -7,7 +7,7 @@
 import { Fragment, DOMParser as PMDOMParser, Mark, type MarkType, type Node as PMNode, type Schema } from '@tiptap/pm/model'
 import MarkdownIt from 'markdown-it'
 import type { Token } from 'markdown-it'
-import { parseDiagram } from './diagram-data'
+import { parseDiagram } from '../diagrams/model'
 import { writesTight } from './markdown-writer'
 import {
   bodySchema,

@@ -5,7 +5,7 @@
 import type { Mark, Node as PMNode } from '@tiptap/pm/model'
 import MarkdownIt from 'markdown-it'
 import { MarkdownSerializerState } from 'prosemirror-markdown'
-import { normalizeDiagram, writeDiagram } from './diagram-data'
+import { normalizeDiagram, writeDiagram } from '../diagrams/model'
 import { htmlBlock, markTags, nodeToHtml } from './html-writer'
 
 type NodeWriter = (state: BodyWriterState, node: PMNode, parent: PMNode, index: number) => void

@@ -5,7 +5,7 @@
 
 import { Mark as PMMark, type Mark, type Node as PMNode, type Schema } from '@tiptap/pm/model'
 import { CHART_KINDS } from './chart-data'
-import { normalizeDiagram, SHAPE_SIZES } from './diagram-data'
+import { normalizeDiagram, SHAPE_SIZES } from '../diagrams/model'
 import { writesTight } from './markdown-writer'
 import { bodySchema, SHAPE_VARIANTS } from './schema'
 

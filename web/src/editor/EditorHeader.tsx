@@ -3,6 +3,7 @@
 import { useEffect, useState } from 'react'
 import { displayTitle, formatDateTime } from '../shell/format'
 import { tooltip } from '../shell/keys'
+import { GraphIcon } from '../graph/entry'
 import { SettingsButton } from '../settings/SettingsButton'
 import { HistoryIcon, TrashIcon } from './icons'
 import type { SaveStatus } from './saving/pageState'
@@ -26,6 +27,8 @@ export interface EditorHeaderProps {
   /** Absent until the page has been saved once. */
   onHistory?: () => void
   onDelete: () => void
+  /** Opens the page's local graph full-window; null until the page is saved. */
+  onGraph?: (() => void) | null
 }
 
 const button =
@@ -62,20 +65,20 @@ export function EditorHeader(props: EditorHeaderProps) {
   const wide = useWideWindow()
   const text = props.savedNotice ? '✓ Changes saved' : statusText(props.status, props.updatedAt)
   return (
-    // In a narrow window the buttons wrap onto a second line rather than leaving the window.
-    <header className="no-print flex min-h-12 flex-wrap items-center gap-x-2 gap-y-1.5 border-b border-slate-200 px-3 py-2 dark:border-slate-800" data-testid="editor-header">
+    // One line at any width: the title gives way (shortened), the buttons keep their size.
+    <header className="@container no-print flex h-12 shrink-0 items-center gap-2 border-b border-slate-200 px-3 dark:border-slate-800" data-testid="editor-header">
       <button type="button" onClick={props.onBack} className={button}>
         Back
       </button>
       {wide && (
         <span
           data-testid="save-status"
-          className={`min-w-0 shrink truncate whitespace-nowrap text-xs ${props.status === 'error' && !props.savedNotice ? 'text-red-600 dark:text-red-400' : 'text-slate-500 dark:text-slate-400'}`}
+          className={`hidden min-w-0 shrink truncate whitespace-nowrap text-xs @[36rem]:block ${props.status === 'error' && !props.savedNotice ? 'text-red-600 dark:text-red-400' : 'text-slate-500 dark:text-slate-400'}`}
         >
           {text}
         </span>
       )}
-      <span className="min-w-[5rem] flex-1 basis-24 truncate px-2 text-sm font-medium text-slate-700 dark:text-slate-200" data-testid="header-title">
+      <span className="min-w-0 flex-1 truncate px-1 text-sm font-medium text-slate-700 dark:text-slate-200" data-testid="header-title">
         {displayTitle(props.title)}
       </span>
       {!props.preview && (
@@ -116,6 +119,19 @@ export function EditorHeader(props: EditorHeaderProps) {
           Save
         </button>
       )}
+      {props.onGraph !== undefined && (
+        <button
+          type="button"
+          onClick={props.onGraph ?? undefined}
+          disabled={props.onGraph === null}
+          data-testid="local-graph-button"
+          title={props.onGraph ? 'Graph of this page — what it links to and what links to it' : 'Save the page to see its graph.'}
+          aria-label="Graph of this page"
+          className={`${button} flex items-center self-stretch`}
+        >
+          <GraphIcon />
+        </button>
+      )}
       <button type="button" onClick={props.onExport} className={button} title={tooltip('Export', 'Ctrl+Shift+P')} data-testid="export-button">
         Export
       </button>
@@ -140,7 +156,7 @@ export function EditorHeader(props: EditorHeaderProps) {
       >
         <TrashIcon />
       </button>
-      <SettingsButton className={`${button} flex items-center self-stretch`} />
+      <SettingsButton className={`${button} flex h-[1.875rem] items-center`} />
     </header>
   )
 }

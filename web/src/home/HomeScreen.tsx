@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react'
+import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react'
+import { IMPORT_ACCEPT, isPdfFile } from '../import/entry'
 import { backend } from '../shell/backend'
 import { EXPORT_FORMATS, type ExportFormat } from '../shell/catalogues'
 import { confirmDialog } from '../shell/dialogs'
@@ -10,6 +11,7 @@ import { setHomeFolders, setHomeSubject, setHomeTag, setHomeView, usePref } from
 import type { HomeScreenProps } from '../shell/screens'
 import { parseSearchQuery } from '../shell/searchQuery'
 import { useIsDark } from '../shell/theme'
+import { GraphIcon, openGraphView } from '../graph/entry'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import { SettingsButton } from '../settings/SettingsButton'
 import type { NoteSummary } from '../shell/types'
@@ -36,6 +38,14 @@ import { NotebookDialog, saveNotebook } from './NotebookDialog'
 import { FolderIcon, GridIcon, RefreshIcon, TagIcon } from './icons'
 import './home.css'
 
+const PdfImportDialog = lazy(() => import('../import/PdfImportDialog'))
+
+const PDF_CHOICES = {
+  editable:
+    'Edit the text like any page — headings, paragraphs, lists and bold/italic are rebuilt, images are kept as they look. Scanned pages are read with OCR.',
+  images: "Screenshots of each page — looks identical to the original, but the content isn't editable or searchable.",
+}
+
 const SEARCH_DELAY_MS = 200
 const NOTICE_MS = 4000
 
@@ -61,7 +71,7 @@ function isTypingTarget(element: Element | null): boolean {
 
 const isPrintableKey = (key: string) => [...key].length === 1
 
-export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refreshToken = 0 }: HomeScreenProps) {
+export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, importDocument, importPdf, refreshToken = 0 }: HomeScreenProps) {
   const dark = useIsDark()
   const view = readHomeView(usePref(PrefKey.homeView))
   const subject = readGroupSelection(usePref(PrefKey.homeSubject))
@@ -79,9 +89,11 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
   const [notice, setNotice] = useState('')
   const [exportState, setExportState] = useState<ExportState | null>(null)
   const [editing, setEditing] = useState<NoteSummary | null>(null)
+  const [pdfFile, setPdfFile] = useState<File | null>(null)
   const [wide, setWide] = useState(true)
 
   const scrollRef = useRef<HTMLDivElement>(null)
+  const importInput = useRef<HTMLInputElement>(null)
   const searchRef = useRef<HTMLInputElement>(null)
   const queryRef = useRef(query)
   queryRef.current = query
@@ -223,6 +235,14 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
     if (failure !== null) setError(failure)
   }
 
+  // ---- Importing ----
+
+  const onImportChosen = (file: File | undefined) => {
+    if (!file) return
+    if (isPdfFile(file.name)) setPdfFile(file)
+    else importDocument(file)
+  }
+
   // ---- Views and modes ----
 
   const cycleView = useCallback(() => {
@@ -232,6 +252,15 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
   }, [view, notebooksMode])
 
   const toggleNotebooksMode = useCallback(() => setHomeFolders(!notebooksMode), [notebooksMode])
+
+  const openGraph = useCallback(
+    () =>
+      openGraphView({
+        mode: 'global',
+        onOpen: (note) => (note.kind === 'folder' ? openNotebook(note.id) : openPage(note.id, note.folder || null)),
+      }),
+    [openNotebook, openPage],
+  )
 
   // ---- Opening and coming back ----
 
@@ -320,8 +349,8 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
 
   // ---- Keys ----
 
-  const keyState = useRef({ contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode })
-  keyState.current = { contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode }
+  const keyState = useRef({ contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode, openGraph })
+  keyState.current = { contextMenu, cardMenu, selected, subject, tag, view: derived.view, cycleView, toggleNotebooksMode, openGraph }
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -337,6 +366,12 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
         else if (queryRef.current !== '') setQuery('')
         else return
         event.preventDefault()
+        return
+      }
+      if (hasCtrl(event) && !event.shiftKey && !event.altKey && event.key.toLowerCase() === 'g') {
+        if (modalOpen()) return
+        event.preventDefault()
+        s.openGraph()
         return
       }
       if (hasCtrl(event) && event.shiftKey && !event.altKey) {
@@ -546,9 +581,39 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
           {derived.view === 'notes' ? 'All' : derived.view === 'subjects' ? 'Subjects' : 'Tags'}
         </button>
         <div className="ml-auto flex items-center gap-3">
+          <button
+            type="button"
+            title={tooltip('Graph view — how your pages and notebooks link together', 'Ctrl+G')}
+            onClick={openGraph}
+            className="flex items-center gap-1.5 rounded-md border border-slate-300 px-2.5 py-1.5 text-sm text-slate-600 hover:bg-slate-100 dark:border-slate-600 dark:text-slate-300 dark:hover:bg-slate-800"
+            data-testid="graph-button"
+          >
+            <GraphIcon />
+            Graph view
+          </button>
           <SettingsButton
             withShortcut
             className="flex h-8 w-8 items-center justify-center rounded-md border border-slate-300 text-slate-600 hover:bg-slate-100 dark:border-slate-600 dark:text-slate-300 dark:hover:bg-slate-800"
+          />
+          <button
+            type="button"
+            title="Import a file as a new page — PDF, Word (.docx/.doc), PowerPoint (.pptx/.ppt), Markdown, CSV, Excel (.xlsx) or text"
+            onClick={() => importInput.current?.click()}
+            className="rounded-md border border-slate-300 px-3 py-1.5 text-sm text-slate-700 hover:bg-slate-100 dark:border-slate-600 dark:text-slate-200 dark:hover:bg-slate-800"
+          >
+            Import
+          </button>
+          <input
+            ref={importInput}
+            type="file"
+            accept={IMPORT_ACCEPT}
+            className="hidden"
+            data-testid="import-input"
+            onChange={(event) => {
+              onImportChosen(event.target.files?.[0])
+              // The same file can be chosen again.
+              event.target.value = ''
+            }}
           />
           <button
             type="button"
@@ -651,6 +716,21 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, refre
       {cardMenu && cardMenuNote && <ActionMenu x={cardMenu.x} y={cardMenu.y} label="More actions" actions={cardMenuActions} />}
 
       <ExportCard state={exportState} notice={notice} />
+
+      {pdfFile && (
+        <Suspense fallback={null}>
+          <PdfImportDialog
+            title="Import PDF"
+            fileName={pdfFile.name}
+            descriptions={PDF_CHOICES}
+            onCancel={() => setPdfFile(null)}
+            onChoose={(mode) => {
+              setPdfFile(null)
+              importPdf(pdfFile, mode)
+            }}
+          />
+        </Suspense>
+      )}
 
       {editing && (
         <NotebookDialog

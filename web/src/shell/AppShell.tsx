@@ -1,5 +1,7 @@
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react'
+import { GraphHost } from '../graph/entry'
 import { HomeScreen } from '../home/HomeScreen'
+import { importAsNewPage, type PdfImportMode } from '../import/entry'
 import { NotebookDialog, saveNotebook } from '../home/NotebookDialog'
 import { openRecycleBin } from '../settings/recycleBinEntry'
 import { RecycleBinHost } from '../settings/RecycleBinHost'
@@ -29,6 +31,7 @@ export function AppShell() {
   const [route, setRoute] = useState<Route>(HOME)
   const [shortcutsOpen, setShortcutsOpen] = useState(false)
   const [notebookDialogOpen, setNotebookDialogOpen] = useState(false)
+  const [refreshToken, setRefreshToken] = useState(0)
   const routeRef = useRef(route)
   routeRef.current = route
 
@@ -47,6 +50,11 @@ export function AppShell() {
   }, [])
 
   const newNotebook = useCallback(() => setNotebookDialogOpen(true), [])
+
+  // An imported file becomes a new page; the home screen then lists it.
+  const importFile = useCallback((file: File, mode: PdfImportMode | null) => {
+    void importAsNewPage(file, mode, () => setRefreshToken((token) => token + 1))
+  }, [])
 
   // A new notebook opens with a new page in it.
   const createNotebook = useCallback(
@@ -107,7 +115,15 @@ export function AppShell() {
       {route.name === 'home' ? (
         <div className="surface-home relative h-full">
           <BackgroundLayer slot="home" />
-          <HomeScreen openPage={open} openNotebook={openNotebook} newNote={() => startPage(null)} newNotebook={newNotebook} />
+          <HomeScreen
+            openPage={open}
+            openNotebook={openNotebook}
+            newNote={() => startPage(null)}
+            newNotebook={newNotebook}
+            importDocument={(file) => importFile(file, null)}
+            importPdf={importFile}
+            refreshToken={refreshToken}
+          />
         </div>
       ) : (
         <div className="surface-page relative h-full">
@@ -131,6 +147,7 @@ export function AppShell() {
       <ImportNotices />
       <SettingsHost />
       <RecycleBinHost />
+      <GraphHost />
       <DialogHost />
     </>
   )

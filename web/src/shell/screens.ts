@@ -1,10 +1,16 @@
 // What the shell hands to its two screens.
 
+import type { PdfImportMode } from '../import/entry'
+
 export interface HomeScreenProps {
   openPage: (noteId: string, folderId: string | null) => void
   openNotebook: (notebookId: string) => void
   newNote: () => void
   newNotebook: () => void
+  /** Imports a file (not a PDF) as a new page. */
+  importDocument: (file: File) => void
+  /** Imports a PDF as a new page, as editable text or as page images. */
+  importPdf: (file: File, mode: PdfImportMode) => void
   /** Raised after each import; the home screen refreshes when it changes. */
   refreshToken?: number
 }

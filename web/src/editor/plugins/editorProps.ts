@@ -6,6 +6,7 @@ import { Fragment, Slice, type Node as PMNode, type ResolvedPos, type Schema } f
 import { NodeSelection, TextSelection, type EditorState } from '@tiptap/pm/state'
 import type { EditorView } from '@tiptap/pm/view'
 import { bodyToPlainText, parseBody, sanitizeBodyHtml } from '../../body'
+import { importDroppedTable, isSpreadsheetFile } from '../../import/entry'
 import { backend } from '../../shell/backend'
 import { hasCtrl } from '../../shell/keys'
 import { assetSrc, extensionFor, fileName } from '../saving/assets'
@@ -190,11 +191,15 @@ export function editorProps(options: EditorPropsOptions): EditorProps {
     },
     handleDrop(view, event, _slice, moved) {
       if (moved || !view.editable) return false
+      const files = Array.from(event.dataTransfer?.files ?? [])
       const pictures = imageFiles(event.dataTransfer?.files)
-      if (!pictures.length) return false
+      const tables = files.filter((file) => isSpreadsheetFile(file.name))
+      if (!pictures.length && !tables.length) return false
       event.preventDefault()
       const at = view.posAtCoords({ left: event.clientX, top: event.clientY })
-      void insertPictures(view, pictures, at ? at.pos : null, options.reportError)
+      if (pictures.length) void insertPictures(view, pictures, at ? at.pos : null, options.reportError)
+      // A dropped spreadsheet becomes a table after the block under the pointer.
+      for (const file of tables) void importDroppedTable(view, file, at ? at.pos : view.state.doc.content.size, options.reportError)
       return true
     },
     transformPastedHTML: (html) => sanitizeBodyHtml(html),

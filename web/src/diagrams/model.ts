@@ -1,26 +1,49 @@
-// The data of a diagram block: its normalised JSON (version 2) and the
-// line-per-shape text it is stored as inside a "diagram" fence.
+// The data of a diagram block: its normalised JSON (version 2) and the line-per-shape text it
+// is stored as inside a "diagram" fence. Reading never fails: whatever is malformed takes its
+// default, and text that is not JSON at all gives a blank diagram.
 
-export type DiagramColor = 'default' | 'blue' | 'green' | 'amber' | 'rose' | 'violet' | 'slate'
+import { COLORS, MARKERS, SHAPE_KINDS, isShapeKind, type DiagramColor, type Marker, type ShapeKind } from './catalogue'
+
+export type { DiagramColor, Marker, ShapeKind } from './catalogue'
+
+export type Port = 'n' | 'e' | 's' | 'w'
+export type Dash = 'solid' | 'dashed' | 'dotted'
+export type Route = 'straight' | 'elbow' | 'curved'
+export type FieldKey = '' | 'PK' | 'FK'
 
 export interface DiagramField {
   name: string
   type: string
-  key: '' | 'PK' | 'FK'
+  key: FieldKey
 }
 
-export type DiagramStyle = Record<string, string | number | boolean>
+export interface ShapeStyle {
+  fill?: string
+  stroke?: string
+  textColor?: string
+  strokeWidth?: number
+  dash?: Dash
+  fontSize?: number
+  bold?: true
+  italic?: true
+  underline?: true
+  align?: 'left' | 'center' | 'right'
+  valign?: 'top' | 'middle' | 'bottom'
+  opacity?: number
+  shadow?: true
+}
 
 export interface DiagramShape {
   id: string
-  kind: string
+  kind: ShapeKind
   x: number
   y: number
   w: number
+  /** Absent for entities, whose height follows their fields. */
   h?: number
-  text?: string
-  color?: DiagramColor
-  style?: DiagramStyle
+  text: string
+  color: DiagramColor
+  style?: ShapeStyle
   rot?: number
   locked?: true
   group?: string
@@ -33,9 +56,9 @@ export interface DiagramConnector {
   to: string
   fromPort?: Port
   toPort?: Port
-  start: string
-  end: string
-  route: 'straight' | 'elbow' | 'curved'
+  start: Marker
+  end: Marker
+  route: Route
   dashed: boolean
   dash?: Dash
   label: string
@@ -56,50 +79,18 @@ export interface Diagram {
   edges: DiagramConnector[]
 }
 
-type Port = 'n' | 'e' | 's' | 'w'
-type Dash = 'solid' | 'dashed' | 'dotted'
+export const PORTS: readonly Port[] = ['n', 'e', 's', 'w']
+export const DASHES: readonly Dash[] = ['solid', 'dashed', 'dotted']
+export const ROUTES: readonly Route[] = ['straight', 'elbow', 'curved']
 
-/** kind → default width and height (0 height: entities, whose height follows their fields). */
-export const SHAPE_SIZES: Readonly<Record<string, readonly [number, number]>> = {
-  rect: [120, 60],
-  rounded: [120, 60],
-  ellipse: [120, 80],
-  circle: [80, 80],
-  diamond: [100, 100],
-  triangle: [90, 80],
-  hexagon: [120, 70],
-  parallelogram: [130, 60],
-  trapezoid: [120, 60],
-  star: [90, 90],
-  cloud: [140, 90],
-  callout: [130, 80],
-  pentagon: [100, 90],
-  octagon: [90, 90],
-  cube: [100, 90],
-  arrow: [130, 70],
-  cross: [80, 80],
-  sticky: [120, 110],
-  actor: [40, 80],
-  container: [240, 160],
-  text: [100, 30],
-  process: [130, 60],
-  cylinder: [90, 90],
-  document: [120, 70],
-  note: [120, 80],
-  manualInput: [120, 60],
-  delay: [110, 60],
-  entity: [180, 0],
-  weakEntity: [130, 60],
-}
+export const BLOCK_LIMITS = { minWidth: 200, maxWidth: 4000, minHeight: 120, maxHeight: 3000, maxX: 2000 } as const
+export const MIN_SHAPE_SIZE = 10
+export const MAX_END_TEXT = 12
 
-const COLORS: readonly DiagramColor[] = ['default', 'blue', 'green', 'amber', 'rose', 'violet', 'slate']
-const MARKERS = [
-  'none', 'arrow', 'open', 'diamond', 'circle', 'one', 'many', 'zeroOne', 'oneMany', 'zeroMany',
-  'dot', 'circleArrow', 'hollowDiamond', 'triangle',
-]
-const PORTS: readonly Port[] = ['n', 'e', 's', 'w']
-const DASHES: readonly Dash[] = ['solid', 'dashed', 'dotted']
-const ROUTES = ['straight', 'elbow', 'curved'] as const
+/** kind → default width and height (0 height: entities). */
+export const SHAPE_SIZES: Readonly<Record<string, readonly [number, number]>> = Object.fromEntries(
+  Object.entries(SHAPE_KINDS).map(([kind, info]) => [kind, [info.w, info.h] as const]),
+)
 
 export function blankDiagram(): Diagram {
   return { v: 2, width: 600, height: 420, grid: true, nodes: [], edges: [] }
@@ -108,6 +99,11 @@ export function blankDiagram(): Diagram {
 /** An entity's height: a title bar and one row per field (at least one). */
 export function entityHeight(fields: readonly DiagramField[] | undefined): number {
   return 28 + 22 * Math.max(1, fields?.length ?? 0) + 6
+}
+
+/** The height a shape is drawn with. */
+export function shapeHeight(shape: Pick<DiagramShape, 'kind' | 'h' | 'fields'>): number {
+  return shape.kind === 'entity' ? entityHeight(shape.fields) : (shape.h ?? 60)
 }
 
 /** Reads the text of a diagram fence; text that is not valid JSON gives a blank diagram. */
@@ -125,14 +121,14 @@ export function normalizeDiagram(raw: unknown): Diagram {
   if (!isRecord(raw)) return blankDiagram()
   const diagram: Diagram = {
     v: 2,
-    width: Math.round(clamp(num(raw.width, 600), 200, 4000)),
-    height: Math.round(Math.max(num(raw.height, 420), 120)),
+    width: Math.round(clamp(num(raw.width, 600), BLOCK_LIMITS.minWidth, BLOCK_LIMITS.maxWidth)),
+    height: Math.round(Math.max(num(raw.height, 420), BLOCK_LIMITS.minHeight)),
     grid: raw.grid !== false,
     nodes: [],
     edges: [],
   }
   const x = num(raw.x, 0)
-  if (x > 0) diagram.x = Math.round(Math.min(x, 2000))
+  if (x > 0) diagram.x = Math.round(Math.min(x, BLOCK_LIMITS.maxX))
   const usedIds = new Set<string>()
   for (const item of Array.isArray(raw.nodes) ? raw.nodes : []) {
     if (!isRecord(item)) continue
@@ -140,35 +136,43 @@ export function normalizeDiagram(raw: unknown): Diagram {
     usedIds.add(shape.id)
     diagram.nodes.push(shape)
   }
-  let counter = 0
+  const edgeIds = new Set<string>()
   for (const item of Array.isArray(raw.edges) ? raw.edges : []) {
     if (!isRecord(item)) continue
     const from = str(item.from)
     const to = str(item.to)
     if (!usedIds.has(from) || !usedIds.has(to)) continue
     let id = str(item.id)
-    if (!id) {
-      do id = `e${++counter}`
-      while (diagram.edges.some((e) => e.id === id))
-    }
+    if (!id || edgeIds.has(id)) id = freshId('e', edgeIds)
+    edgeIds.add(id)
     diagram.edges.push(normalizeConnector(item, id, from, to))
   }
   return diagram
 }
 
-function normalizeShape(item: Record<string, unknown>, usedIds: Set<string>): DiagramShape {
-  const kind = typeof item.kind === 'string' && item.kind in SHAPE_SIZES ? item.kind : 'rect'
-  const [dw, dh] = SHAPE_SIZES[kind]
+/** The first of prefix1, prefix2, … that is not taken. */
+export function freshId(prefix: string, taken: { has(id: string): boolean }): string {
+  let n = 1
+  while (taken.has(`${prefix}${n}`)) n++
+  return `${prefix}${n}`
+}
+
+export function normalizeShape(item: Record<string, unknown>, usedIds: { has(id: string): boolean } = new Set()): DiagramShape {
+  const kind: ShapeKind = isShapeKind(item.kind) ? item.kind : 'rect'
+  const info = SHAPE_KINDS[kind]
   let id = str(item.id)
-  if (!id || usedIds.has(id)) {
-    let n = usedIds.size + 1
-    while (usedIds.has(`n${n}`)) n++
-    id = `n${n}`
+  if (!id || usedIds.has(id)) id = freshId('n', usedIds)
+  // Keys in the order they are written.
+  const shape: DiagramShape = {
+    id,
+    kind,
+    x: num(item.x, 20),
+    y: num(item.y, 20),
+    w: Math.max(num(item.w, info.w), MIN_SHAPE_SIZE),
+    ...(kind === 'entity' ? {} : { h: Math.max(num(item.h, info.h || 60), MIN_SHAPE_SIZE) }),
+    text: str(item.text),
+    color: COLORS.includes(item.color as DiagramColor) ? (item.color as DiagramColor) : 'default',
   }
-  const shape: DiagramShape = { id, kind, x: num(item.x, 20), y: num(item.y, 20), w: Math.max(num(item.w, dw), 10) }
-  if (kind !== 'entity') shape.h = Math.max(num(item.h, dh || 60), 10)
-  shape.text = str(item.text)
-  shape.color = COLORS.includes(item.color as DiagramColor) ? (item.color as DiagramColor) : 'default'
   const style = normalizeStyle(item.style)
   if (style) shape.style = style
   const rot = normalizeRotation(item.rot)
@@ -190,19 +194,19 @@ function normalizeConnector(item: Record<string, unknown>, id: string, from: str
     id,
     from,
     to,
-    start: MARKERS.includes(item.start as string) ? (item.start as string) : 'none',
-    end: MARKERS.includes(item.end as string) ? (item.end as string) : 'arrow',
-    route: ROUTES.includes(item.route as (typeof ROUTES)[number]) ? (item.route as DiagramConnector['route']) : 'straight',
+    start: MARKERS.includes(item.start as Marker) ? (item.start as Marker) : 'none',
+    end: MARKERS.includes(item.end as Marker) ? (item.end as Marker) : 'arrow',
+    route: ROUTES.includes(item.route as Route) ? (item.route as Route) : 'straight',
     dashed: item.dashed === true,
     label: str(item.label),
   }
   if (PORTS.includes(item.fromPort as Port)) edge.fromPort = item.fromPort as Port
   if (PORTS.includes(item.toPort as Port)) edge.toPort = item.toPort as Port
   if (DASHES.includes(item.dash as Dash)) edge.dash = item.dash as Dash
-  const startText = str(item.startText).trim().slice(0, 12)
+  const startText = endText(item.startText)
   if (startText) edge.startText = startText
-  const endText = str(item.endText).trim().slice(0, 12)
-  if (endText) edge.endText = endText
+  const finalText = endText(item.endText)
+  if (finalText) edge.endText = finalText
   if (isColor(item.stroke)) edge.stroke = item.stroke
   if (typeof item.strokeWidth === 'number' && item.strokeWidth >= 0.5 && item.strokeWidth <= 12) {
     edge.strokeWidth = item.strokeWidth
@@ -211,12 +215,18 @@ function normalizeConnector(item: Record<string, unknown>, id: string, from: str
   return edge
 }
 
-function normalizeStyle(raw: unknown): DiagramStyle | undefined {
+/** A cardinality text as stored: trimmed, at most 12 characters. */
+export function endText(value: unknown): string {
+  return str(value).trim().slice(0, MAX_END_TEXT)
+}
+
+export function normalizeStyle(raw: unknown): ShapeStyle | undefined {
   if (!isRecord(raw)) return undefined
-  const style: DiagramStyle = {}
-  for (const key of ['fill', 'stroke', 'textColor'] as const) if (isColor(raw[key])) style[key] = raw[key]
-  const inRange = (v: unknown, lo: number, hi: number): v is number =>
-    typeof v === 'number' && Number.isFinite(v) && v >= lo && v <= hi
+  const style: ShapeStyle = {}
+  for (const key of ['fill', 'stroke', 'textColor'] as const) {
+    const value = raw[key]
+    if (isColor(value)) style[key] = value
+  }
   if (inRange(raw.strokeWidth, 0, 12)) style.strokeWidth = raw.strokeWidth
   if (DASHES.includes(raw.dash as Dash)) style.dash = raw.dash as Dash
   if (inRange(raw.fontSize, 6, 72)) style.fontSize = raw.fontSize
@@ -227,12 +237,28 @@ function normalizeStyle(raw: unknown): DiagramStyle | undefined {
   return Object.keys(style).length ? style : undefined
 }
 
-function normalizeRotation(raw: unknown): number {
+/** Degrees in 0 ≤ rot < 360 with one decimal. */
+export function normalizeRotation(raw: unknown): number {
   if (typeof raw !== 'number' || !Number.isFinite(raw)) return 0
   const turned = ((raw % 360) + 360) % 360
   const rounded = Math.round(turned * 10) / 10
   return rounded >= 360 ? 0 : rounded
 }
+
+/** A connector's line pattern: its own, else dashed or solid by its flag. */
+export function connectorDash(edge: Pick<DiagramConnector, 'dash' | 'dashed'>): Dash {
+  return edge.dash ?? (edge.dashed ? 'dashed' : 'solid')
+}
+
+// The keys written, in order, whichever way a shape or connector was built. Nested objects
+// (style, fields) keep theirs through the same list.
+const STYLE_KEYS = ['fill', 'stroke', 'textColor', 'strokeWidth', 'dash', 'fontSize', 'bold', 'italic', 'underline', 'align', 'valign', 'opacity', 'shadow']
+const FIELD_KEYS = ['name', 'type', 'key']
+const SHAPE_KEYS = ['id', 'kind', 'x', 'y', 'w', 'h', 'text', 'color', 'style', 'rot', 'locked', 'group', 'fields', ...STYLE_KEYS, ...FIELD_KEYS]
+const ENTITY_KEYS = SHAPE_KEYS.filter((key) => key !== 'h')
+const CONNECTOR_KEYS = [
+  'id', 'from', 'to', 'start', 'end', 'route', 'dashed', 'label', 'fromPort', 'toPort', 'dash', 'startText', 'endText', 'stroke', 'strokeWidth', 'bend',
+]
 
 /**
  * The stored text: the block's settings and "nodes":[ on the first line, one
@@ -243,12 +269,8 @@ export function writeDiagram(diagram: Diagram): string {
   if (diagram.x !== undefined && diagram.x > 0) head.x = Math.round(diagram.x)
   head.grid = diagram.grid
   const headText = JSON.stringify(head).slice(0, -1)
-  const shapes = diagram.nodes.map((shape) => {
-    if (shape.kind !== 'entity') return JSON.stringify(shape)
-    const { h: _omitted, ...rest } = shape
-    return JSON.stringify(rest)
-  })
-  const edges = diagram.edges.map((edge) => JSON.stringify(edge))
+  const shapes = diagram.nodes.map((shape) => JSON.stringify(shape, shape.kind === 'entity' ? ENTITY_KEYS : SHAPE_KEYS))
+  const edges = diagram.edges.map((edge) => JSON.stringify(edge, CONNECTOR_KEYS))
   const lines = [`${headText},"nodes":[`]
   if (shapes.length) lines.push(shapes.join(',\n'))
   lines.push('],"edges":[')
@@ -269,12 +291,16 @@ function str(v: unknown): string {
   return typeof v === 'string' ? v : typeof v === 'number' ? String(v) : ''
 }
 
-function clamp(v: number, lo: number, hi: number): number {
+function inRange(v: unknown, lo: number, hi: number): v is number {
+  return typeof v === 'number' && Number.isFinite(v) && v >= lo && v <= hi
+}
+
+export function clamp(v: number, lo: number, hi: number): number {
   return Math.min(Math.max(v, lo), hi)
 }
 
 const COLOR_PATTERN = /^(#[0-9a-fA-F]{3,8}|transparent|rgba?\(\s*[\d.%\s,/]+\))$/
 
-function isColor(v: unknown): v is string {
+export function isColor(v: unknown): v is string {
   return typeof v === 'string' && COLOR_PATTERN.test(v.trim())
 }

@@ -1,0 +1,13 @@
+// Putting a new diagram block into the page: the one entry point for every menu that offers
+// "Diagram" or "ER diagram".
+
+import type { Editor } from '@tiptap/core'
+import { blankDiagram, erDiagram } from './templates'
+
+export type DiagramStarter = 'blank' | 'er'
+
+/** Inserts a blank diagram, or the entity-relationship starter, at the selection. */
+export function insertDiagram(editor: Editor, starter: DiagramStarter = 'blank'): boolean {
+  const data = starter === 'er' ? erDiagram() : blankDiagram()
+  return editor.chain().focus().insertContent({ type: 'diagram', attrs: { data } }).run()
+}
