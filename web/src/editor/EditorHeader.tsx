@@ -140,9 +140,10 @@ export function EditorHeader(props: EditorHeaderProps) {
         onClick={props.onHistory}
         disabled={!props.onHistory}
         data-testid="history-button"
-        title="Page history…"
+        title={tooltip('Page history…', 'Ctrl+Alt+H')}
         aria-label="Page history…"
-        className={`${button} flex items-center self-stretch`}
+        // Below this width the bar has no room for it; Ctrl+Alt+H opens the history there too.
+        className={`${button} hidden h-[1.875rem] items-center @[34rem]:flex`}
       >
         <HistoryIcon />
       </button>

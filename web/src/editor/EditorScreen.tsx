@@ -434,6 +434,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
 
   // The page's text is saved first, so that the history holds what the page says now.
   const openHistory = async () => {
+    if (!idRef.current) return
     cancelAutosave()
     if (isDirty() && !titleBlank() && !(await save(true))) return
     if (aliveRef.current) setHistoryOpen(true)
@@ -479,8 +480,8 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
     if (!editor.isDestroyed && editor.isEditable) editor.commands.focus()
   }
 
-  const keyState = useRef({ leave, saveExplicitly, changeView, exports, find, closeFind })
-  keyState.current = { leave, saveExplicitly, changeView, exports, find, closeFind }
+  const keyState = useRef({ leave, saveExplicitly, changeView, exports, find, closeFind, openHistory })
+  keyState.current = { leave, saveExplicitly, changeView, exports, find, closeFind, openHistory }
 
   useEffect(() => {
     /**
@@ -505,6 +506,11 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
       const k = keyState.current
       const key = event.key.toLowerCase()
       const dialogOpen = modalOpen()
+      if (hasCtrl(event) && event.altKey && !event.shiftKey && event.code === 'KeyH' && !dialogOpen) {
+        event.preventDefault()
+        void k.openHistory()
+        return
+      }
       // Over a dialog only Ctrl+S (the unsaved-changes dialog claims it first) and Ctrl+W,
       // which closes the dialog, reach the page.
       if (hasCtrl(event) && !event.altKey && (!dialogOpen || key === 's' || key === 'w')) {
