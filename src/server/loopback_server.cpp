@@ -29,21 +29,6 @@ std::string lower(std::string text) {
     return text;
 }
 
-std::string cookie_value(const httplib::Request& req, std::string_view name) {
-    const std::string cookies = req.get_header_value("Cookie");
-    std::size_t pos = 0;
-    while (pos < cookies.size()) {
-        auto end = cookies.find(';', pos);
-        if (end == std::string::npos) end = cookies.size();
-        std::string_view part(cookies.data() + pos, end - pos);
-        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-        if (part.size() > name.size() && part.substr(0, name.size()) == name && part[name.size()] == '=')
-            return std::string(part.substr(name.size() + 1));
-        pos = end + 1;
-    }
-    return {};
-}
-
 std::string content_security_policy(const std::string& nonce) {
     return "default-src 'self'; script-src 'self' 'nonce-" + nonce +
            "'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' blob:; "
@@ -205,7 +190,7 @@ void LoopbackServer::install_routes() {
             return httplib::Server::HandlerResponse::Handled;
         }
         const bool via_header = same_secret(req.get_header_value(kTokenHeader), token_);
-        const bool via_cookie = same_secret(cookie_value(req, kTokenCookie), token_);
+        const bool via_cookie = same_secret(cookie_value(req.get_header_value("Cookie"), kTokenCookie), token_);
         const bool via_query = req.method == "GET" && req.path == "/" && same_secret(req.get_param_value("token"), token_);
         const bool is_ipc = req.path.rfind("/ipc/", 0) == 0;
         // A command needs the header itself: no other web site can set it.

@@ -87,6 +87,18 @@ bool same_secret(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
+std::string_view cookie_value(std::string_view cookie_header, std::string_view name) {
+    while (!cookie_header.empty()) {
+        const std::size_t end = std::min(cookie_header.find(';'), cookie_header.size());
+        std::string_view part = cookie_header.substr(0, end);
+        cookie_header.remove_prefix(std::min(end + 1, cookie_header.size()));
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=')
+            return part.substr(name.size() + 1);
+    }
+    return {};
+}
+
 HeadCheck check_request_head(std::string_view head, std::string_view token, const GateLimits& limits) {
     if (!head.ends_with(kHeadEnd)) return refuse(400, "Bad Request");
     const std::size_t line_end = head.find("\r\n");

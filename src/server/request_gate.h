@@ -54,6 +54,8 @@ HeadCheck check_request_head(std::string_view head, std::string_view token, cons
 
 // Compares without an early exit, so the time taken says nothing about the secret.
 bool same_secret(std::string_view a, std::string_view b);
+// The value of the named cookie in a Cookie header ("a=1; b=2"), or empty.
+std::string_view cookie_value(std::string_view cookie_header, std::string_view name);
 
 // A request read in full, ready for the HTTP library.
 struct GatedRequest {
