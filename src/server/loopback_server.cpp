@@ -29,8 +29,9 @@ std::string lower(std::string text) {
     return text;
 }
 
+// WebAssembly may be compiled (the PDF engine decodes scanned images with it), never text.
 std::string content_security_policy(const std::string& nonce) {
-    return "default-src 'self'; script-src 'self' 'nonce-" + nonce +
+    return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'nonce-" + nonce +
            "'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' blob:; "
            "font-src 'self' data:; connect-src 'self'; worker-src 'self' blob:; object-src 'none'; "
            "base-uri 'none'; frame-ancestors 'none'; form-action 'none'";

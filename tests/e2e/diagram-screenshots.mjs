@@ -37,7 +37,8 @@ try {
         await page.keyboard.press('Escape')
         await page.getByTestId('diagram-editor').waitFor({ state: 'detached' })
         await block.getByTestId('diagram-drawing').waitFor()
-        await page.mouse.click(5, 300)
+        // The caret goes back into the text, so the block shows unselected.
+        await page.locator('.ProseMirror p').first().click()
         await page.waitForTimeout(200)
         await block.screenshot({ path: path.join(out, `${slug}-inline-${theme}.png`) })
       })

@@ -330,9 +330,12 @@ test('the page-link menu links the chosen page by its title', async () => {
   })
 })
 
-test('Markdown and Word exports write their files to Downloads', async () => {
+test('Markdown and Word exports write their files to Downloads; the browser\'s PDF refusal goes with the next export', async () => {
   await withPage(browser, 'exports', async (page) => {
     await openNote(page, 'Target page')
+    // In the browser the PDF export is refused with an explanation in the banner.
+    await page.keyboard.press('Control+Shift+P')
+    await page.getByTestId('editor-error').getByText(/^PDF export works in the Duzarer window/).waitFor()
     await page.getByTestId('export-button').click()
     const dialog = page.getByTestId('export-dialog')
     assert.equal(await dialog.getByRole('radio').first().isChecked(), true)
@@ -340,6 +343,7 @@ test('Markdown and Word exports write their files to Downloads', async () => {
     await dialog.getByRole('button', { name: 'Export' }).click()
     const notice = page.getByTestId('export-notice')
     await notice.getByText(/^Markdown saved to /).waitFor()
+    assert.equal(await page.getByTestId('editor-error').count(), 0, 'the PDF notice belongs to its own export')
     const mdPath = (await notice.innerText()).replace('Markdown saved to ', '')
     assert.match(readFileSync(mdPath, 'utf8'), /I am the target\./)
 

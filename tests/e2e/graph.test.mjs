@@ -3,6 +3,7 @@
 // back on the next start, Re-arrange, and opening a page by clicking its node.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
+import { graphState as graph, settled } from './graphCanvas.mjs'
 import { launchBrowser, pixelAt, recordCalls, startServer, waitFor, withPage } from './harness.mjs'
 
 const note = (id, fields, body = '') =>
@@ -30,31 +31,6 @@ after(async () => {
   await server?.stop()
   await browser?.close()
 })
-
-/** The graph as drawn, with node positions on the page. */
-async function graph(page) {
-  return page.evaluate(() => {
-    const canvas = document.querySelector('[data-testid="graph-canvas"]')
-    // The canvas is in the page a moment before its engine is.
-    if (!canvas?.graphSnapshot) return null
-    const box = canvas.getBoundingClientRect()
-    const snapshot = canvas.graphSnapshot()
-    return { ...snapshot, nodes: snapshot.nodes.map((n) => ({ ...n, px: box.left + n.sx, py: box.top + n.sy })) }
-  })
-}
-
-/** Waits until the layout rests and the view stopped moving toward its fit. */
-async function settled(page) {
-  await page.waitForFunction(
-    () => {
-      const s = document.querySelector('[data-testid="graph-canvas"]')?.graphSnapshot?.()
-      return s && s.nodes.length > 0 && s.resting && !s.fitting
-    },
-    null,
-    { timeout: 30000 },
-  )
-  return graph(page)
-}
 
 const node = (state, id) => state.nodes.find((n) => n.id === id)
 const hex = (colour) => [1, 3, 5].map((i) => parseInt(colour.slice(i, i + 2), 16))
@@ -130,21 +106,30 @@ test('a broken link is hidden with existingOnly and drawn as a hollow "Missing p
   })
 })
 
-test('a group query colours its nodes', async () => {
+test('a group query colours its nodes without moving the layout; an unchanged graph read on focus keeps it too', async () => {
   await withPage(browser, 'graph-groups', async (page) => {
+    const reads = recordCalls(page, 'get_link_graph')
     await openGlobalGraph(page)
+    await settled(page)
     await page.getByText('Groups', { exact: true }).click()
     await page.getByRole('button', { name: 'New group' }).click()
     await page.getByRole('textbox', { name: 'Group query' }).fill('#exam')
     await page.getByTestId('graph-legend').getByText('Group: #exam').waitFor()
-    const state = await settled(page)
-    // The first group's colour, #2a78d6, on the two pages tagged exam and nowhere else.
+    const state = await graph(page)
+    assert.ok(state.resting, 'recolouring moved the layout')
+    // The first group's colour, #2a78d6, on the pages tagged exam and nowhere else.
     for (const id of ['p1', 'p3']) {
       const n = node(state, id)
       assert.equal(n.fill, '#2a78d6')
       assert.deepEqual(await pixelAt(page, Math.round(n.px), Math.round(n.py)), hex('#2a78d6'))
     }
     assert.notEqual(node(state, 'p2').fill, '#2a78d6')
+
+    const count = reads.length
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')))
+    await waitFor(() => reads.length > count, 5000, 'the graph to be read again')
+    await page.waitForTimeout(300)
+    assert.ok((await graph(page)).resting, 'an equal answer moved the layout')
   })
 })
 

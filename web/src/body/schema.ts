@@ -13,6 +13,7 @@ import {
 } from '@tiptap/core'
 import { CodeBlockLowlight } from '@tiptap/extension-code-block-lowlight'
 import { Highlight } from '@tiptap/extension-highlight'
+import { Link } from '@tiptap/extension-link'
 import { ListItem, TaskItem, TaskList } from '@tiptap/extension-list'
 import { Paragraph } from '@tiptap/extension-paragraph'
 import { Table, TableCell, TableHeader, TableRow } from '@tiptap/extension-table'
@@ -111,6 +112,9 @@ function hasItemParagraphs(list: HTMLElement): boolean {
   }
   return false
 }
+
+/** Text typed at the end of a link stays outside it ("the textbook." keeps its full stop plain). */
+const BodyLink = Link.extend({ inclusive: false })
 
 /** A highlight without a colour reads back as null, not as an empty colour. */
 const BodyHighlight = Highlight.extend({
@@ -451,12 +455,13 @@ export function createBodyExtensions(options: BodyExtensionOptions = {}): Extens
       listItem: false,
       codeBlock: false,
       trailingNode: false,
-      link: {
-        openOnClick: false,
-        autolink: true,
-        protocols: ['duzarer'],
-        HTMLAttributes: { target: null, rel: null, class: null },
-      },
+      link: false,
+    }),
+    BodyLink.configure({
+      openOnClick: false,
+      autolink: true,
+      protocols: ['duzarer'],
+      HTMLAttributes: { target: null, rel: null, class: null },
     }),
     IndentedParagraph,
     BodyListItem,

@@ -63,20 +63,20 @@ export function EditorHeader(props: EditorHeaderProps) {
   const wide = useWideWindow()
   const text = props.savedNotice ? '✓ Changes saved' : statusText(props.status, props.updatedAt)
   return (
-    // In a narrow window the buttons wrap onto a second line rather than leaving the window.
-    <header className="no-print flex min-h-12 flex-wrap items-center gap-x-2 gap-y-1.5 border-b border-slate-200 px-3 py-2 dark:border-slate-800" data-testid="editor-header">
+    // One line at any width: the title gives way (shortened), the buttons keep their size.
+    <header className="@container no-print flex h-12 shrink-0 items-center gap-2 border-b border-slate-200 px-3 dark:border-slate-800" data-testid="editor-header">
       <button type="button" onClick={props.onBack} className={button}>
         Back
       </button>
       {wide && (
         <span
           data-testid="save-status"
-          className={`min-w-0 shrink truncate whitespace-nowrap text-xs ${props.status === 'error' && !props.savedNotice ? 'text-red-600 dark:text-red-400' : 'text-slate-500 dark:text-slate-400'}`}
+          className={`hidden min-w-0 shrink truncate whitespace-nowrap text-xs @[36rem]:block ${props.status === 'error' && !props.savedNotice ? 'text-red-600 dark:text-red-400' : 'text-slate-500 dark:text-slate-400'}`}
         >
           {text}
         </span>
       )}
-      <span className="min-w-[5rem] flex-1 basis-24 truncate px-2 text-sm font-medium text-slate-700 dark:text-slate-200" data-testid="header-title">
+      <span className="min-w-0 flex-1 truncate px-1 text-sm font-medium text-slate-700 dark:text-slate-200" data-testid="header-title">
         {displayTitle(props.title)}
       </span>
       {!props.preview && (
@@ -143,7 +143,7 @@ export function EditorHeader(props: EditorHeaderProps) {
       >
         <TrashIcon />
       </button>
-      <SettingsButton className={`${button} flex items-center self-stretch`} />
+      <SettingsButton className={`${button} flex h-[1.875rem] items-center`} />
     </header>
   )
 }

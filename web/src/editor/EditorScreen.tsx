@@ -1,6 +1,7 @@
 // The screen in which one page is written: loading, saving (automatic and on demand), leaving,
 // deleting and exporting, around the rich-text document.
 
+import { Selection } from '@tiptap/pm/state'
 import { EditorContent, useEditor } from '@tiptap/react'
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react'
 import { bodyMarkdown } from '../body'
@@ -9,7 +10,7 @@ import { DEFAULT_FONT, DEFAULT_LANGUAGE, fontStack } from '../shell/catalogues'
 import { confirmDialog } from '../shell/dialogs'
 import { errorText } from '../shell/format'
 import { hasCtrl } from '../shell/keys'
-import { modalOpen } from '../shell/modalStack'
+import { closeTopModal, modalOpen } from '../shell/modalStack'
 import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage, usePref } from '../shell/preferences'
 import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
@@ -37,6 +38,8 @@ import {
 import { SaveRoutine } from './saving/saveRoutine'
 import { EditorServicesContext } from './services'
 import { SlashMenu } from './menus/SlashMenu'
+import { insertPicture, pickPictures } from './saving/pictures'
+import { GalleryPicker } from '../settings/GalleryPicker'
 import { SheetsMenus } from '../sheets/loader'
 import { DataSidebar } from '../sheets/DataSidebar'
 import { TableToolbar } from './menus/TableToolbar'
@@ -105,6 +108,8 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const [unsaved, setUnsaved] = useState<{ action: LeaveAction; saving: boolean; saved: boolean } | null>(null)
   const [exportOpen, setExportOpen] = useState(false)
   const [find, setFind] = useState<{ replace: boolean; nonce: number } | null>(null)
+  const [galleryOpen, setGalleryOpen] = useState(false)
+  const slashActions = useMemo(() => ({ openGallery: () => setGalleryOpen(true) }), [])
   const [dataOpen, setDataOpen] = useState(false)
   // Turning auto-save on or off in the settings shows here at once.
   usePref(PrefKey.autoSave)
@@ -308,8 +313,13 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
       setLoadingPercent(null)
       setLoaded(true)
       setStatus(stored ? 'saved' : 'idle')
+      // Editable at once, not a render later, so that the focus lands in the text now and no
+      // later update of the editor overwrites a key pressed meanwhile (Home, Ctrl+End).
+      editor.setEditable(!fields.preview, false)
       if (stored) restoreCaret(editor, scrollRef.current, fields.cursor, !fields.preview)
       else titleRef.current?.focus()
+      // A page opened in preview takes the keys in its scroll area (arrows, Page Down).
+      if (stored && fields.preview) scrollRef.current?.focus({ preventScroll: true })
     }
     baselineRef.current = contentFingerprint(page.current)
     rerender()
@@ -325,7 +335,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const editable = loaded && !p.preview && loadingPercent === null
 
   useEffect(() => {
-    editor.setEditable(editable, false)
+    if (editor.isEditable !== editable) editor.setEditable(editable, false)
   }, [editor, editable])
 
   // ---- view state ----
@@ -408,6 +418,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
     needsSave: () => idRef.current === null || isDirty(),
     save: () => save(true),
     reportError,
+    clearError: (text) => setError((shown) => (shown === text ? '' : shown)),
   })
 
   // ---- links ----
@@ -436,17 +447,41 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
 
   // ---- screen keys ----
 
-  const keyState = useRef({ leave, saveExplicitly, changeView, exports, unsaved, exportOpen, find })
-  keyState.current = { leave, saveExplicitly, changeView, exports, unsaved, exportOpen, find }
+  /** The find bar closes and the caret goes back to the text. */
+  const closeFind = () => {
+    setFind(null)
+    if (!editor.isDestroyed && editor.isEditable) editor.commands.focus()
+  }
+
+  const keyState = useRef({ leave, saveExplicitly, changeView, exports, find, closeFind })
+  keyState.current = { leave, saveExplicitly, changeView, exports, find, closeFind }
 
   useEffect(() => {
+    /**
+     * Escape, Ctrl+W and the mouse's back button: the innermost dialog closes, else the find
+     * bar, else the page is left. (Menus at the caret and toolbar popups take Escape first.)
+     */
+    const closeOrLeave = () => {
+      if (closeTopModal()) return
+      if (keyState.current.find) {
+        keyState.current.closeFind()
+        return
+      }
+      void keyState.current.leave(back)
+    }
+    // The editor swallows Escape; what none of its menus took comes here.
+    keyRouter.unclaimed = () => {
+      closeOrLeave()
+      return true
+    }
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented) return
       const k = keyState.current
       const key = event.key.toLowerCase()
-      const dialogOpen = k.unsaved !== null || k.exportOpen || modalOpen()
-      // Over a dialog only Ctrl+S reaches the page (the unsaved-changes dialog claims it first).
-      if (hasCtrl(event) && !event.altKey && (!dialogOpen || key === 's')) {
+      const dialogOpen = modalOpen()
+      // Over a dialog only Ctrl+S (the unsaved-changes dialog claims it first) and Ctrl+W,
+      // which closes the dialog, reach the page.
+      if (hasCtrl(event) && !event.altKey && (!dialogOpen || key === 's' || key === 'w')) {
         if (key === 's' && !event.shiftKey) {
           event.preventDefault()
           void k.saveExplicitly()
@@ -465,35 +500,37 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         } else if (key === 'h' && !event.shiftKey) {
           event.preventDefault()
           setFind((f) => ({ replace: !page.current.preview, nonce: (f?.nonce ?? 0) + 1 }))
-        } else if (key === 'w') {
+        } else if (key === 'w' && !event.shiftKey) {
           event.preventDefault()
-          void k.leave(back)
+          closeOrLeave()
         }
-      } else if (event.key === 'Escape' && !dialogOpen) {
+      } else if (event.key === 'Escape' && !event.isComposing && !dialogOpen) {
         event.preventDefault()
-        void k.leave(back)
+        closeOrLeave()
       }
     }
     const onMouseBack = (event: MouseEvent) => {
-      if (event.button === 3 && !keyState.current.unsaved && !keyState.current.exportOpen) {
-        event.preventDefault()
-        void keyState.current.leave(back)
-      }
+      if (event.button !== 3) return
+      event.preventDefault()
+      closeOrLeave()
     }
     window.addEventListener('keydown', onKey)
     window.addEventListener('mouseup', onMouseBack)
     return () => {
+      keyRouter.unclaimed = null
       window.removeEventListener('keydown', onKey)
       window.removeEventListener('mouseup', onMouseBack)
     }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [back, folderId, newPage])
 
   const focusDocument = () => {
     setFocusedOnce(true)
-    editor.commands.focus('start')
-    // The focus command waits a frame; focus now so keys typed straight after Enter reach the
-    // document instead of the title.
-    editor.view.focus()
+    // At once rather than a frame later (as the editor's focus command does), so that keys
+    // typed straight after Enter reach the document and nothing moves the caret back after them.
+    const { state, view } = editor
+    view.dispatch(state.tr.setSelection(Selection.atStart(state.doc)).scrollIntoView())
+    view.focus()
   }
 
   return (
@@ -547,7 +584,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
             replace={find.replace && editable}
             nonce={find.nonce}
             onReplaceToggle={(replace) => setFind((f) => (f ? { ...f, replace } : f))}
-            onClose={() => setFind(null)}
+            onClose={closeFind}
           />
         )}
         <div className="flex min-h-0 flex-1">
@@ -567,10 +604,11 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
             data-zoom-scroll
             data-zoom-wrap={p.wrap || p.preview ? '' : undefined}
             data-testid="editor-scroll"
-            className={`editor-scroll relative min-w-0 flex-1 overflow-auto ${p.wrap || p.preview ? 'wrap-on' : 'wrap-off'}`}
+            tabIndex={-1}
+            className={`editor-scroll relative min-w-0 flex-1 overflow-auto outline-none ${p.wrap || p.preview ? 'wrap-on' : 'wrap-off'}`}
           >
+            {editable && <TableToolbar editor={editor} scroller={scrollRef} />}
             <div data-zoom-doc style={{ zoom: 'var(--page-zoom)' }} className="page-surface mx-auto min-h-full w-full max-w-[68rem] px-4 py-6 sm:px-10 sm:py-8">
-              {editable && <TableToolbar editor={editor} />}
               <div className="print-heading">
                 <h1>{p.title.trim() ? p.title : 'Untitled'}</h1>
                 {metaLine(p.subject, p.tags) && <p>{metaLine(p.subject, p.tags)}</p>}
@@ -580,7 +618,9 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
                 subject={p.subject}
                 tags={p.tags}
                 subjects={subjects}
-                fullForm={!focusedOnce && folderId === null && idRef.current === null}
+                // The first automatic save gives the page its id; the form stays until the document is
+                // first focused, so fields being typed in never vanish under the caret.
+                fullForm={!focusedOnce && folderId === null && noteId === null}
                 readOnly={p.preview}
                 titleRef={titleRef}
                 onTitle={(title) => setField('title', title)}
@@ -605,10 +645,16 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
           </div>
         )}
         <WordCount editor={editor} />
-        {editable && <SlashMenu editor={editor} keyRouter={keyRouter} reportError={reportError} />}
+        {editable && <SlashMenu editor={editor} keyRouter={keyRouter} actions={slashActions} />}
         {editable && <PageLinkMenu editor={editor} keyRouter={keyRouter} currentId={() => idRef.current} />}
         {editable && <SheetsMenus editor={editor} keyRouter={keyRouter} />}
         {exports.card}
+        <GalleryPicker
+          open={galleryOpen}
+          onClose={() => setGalleryOpen(false)}
+          onPick={(path) => insertPicture(editor, path)}
+          onPickFile={() => void pickPictures(editor, reportError)}
+        />
         <PageImportHost />
         {exportOpen && (
           <ExportDialog

@@ -71,7 +71,7 @@ export function TitleArea(props: TitleAreaProps) {
         data-testid="title-input"
         onChange={(event) => props.onTitle(cleanTitleInput(event.target.value))}
         onKeyDown={onTitleKey}
-        className={`${field} text-3xl font-bold tracking-tight`}
+        className={`${field} text-4xl font-bold tracking-tight`}
       />
       {props.fullForm && (
         <div className="mt-3 flex flex-col gap-2 text-sm" data-testid="new-page-form">

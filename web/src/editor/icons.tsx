@@ -29,3 +29,26 @@ export const TrashIcon = () => (
     <path d="M3 6h18M8 6V4h8v2M19 6l-1 14H6L5 6M10 11v6M14 11v6" />
   </svg>
 )
+
+export const DiagramIcon = () => (
+  <svg {...base} aria-hidden="true">
+    <rect x="3" y="3" width="8" height="6" rx="1" />
+    <rect x="13" y="15" width="8" height="6" rx="1" />
+    <path d="M7 9v5a2 2 0 0 0 2 2h4" />
+  </svg>
+)
+
+export const MusicIcon = () => (
+  <svg {...base} aria-hidden="true">
+    <path d="M9 18V5l12-2v13" />
+    <circle cx="6" cy="18" r="3" />
+    <circle cx="18" cy="16" r="3" />
+  </svg>
+)
+
+export const FilmIcon = () => (
+  <svg {...base} aria-hidden="true">
+    <rect x="3" y="3" width="18" height="18" rx="2" />
+    <path d="M7 3v18M17 3v18M3 8h4M3 16h4M17 8h4M17 16h4" />
+  </svg>
+)

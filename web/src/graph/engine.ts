@@ -17,7 +17,7 @@ import {
   type ViewLimits,
 } from './camera'
 import { makePalette, type Palette } from './palette'
-import { drawScene, labelText, nodeRadius, type Display, type Scene } from './renderer'
+import { drawScene, labelText, nodeRadius, type Display } from './renderer'
 import { GraphSimulation, type Forces, type Point } from './simulation'
 import type { Graph, Vertex } from './types'
 
@@ -31,6 +31,9 @@ export interface EngineOptions {
 
 /** What the browser tests and the benchmark read from the canvas element. */
 export interface GraphSnapshot {
+  /** performance.now() of the first frame that drew nodes, and of the first time the layout rested; 0 before. */
+  firstDrawAt: number
+  restedAt: number
   resting: boolean
   fitting: boolean
   alpha: number
@@ -66,19 +69,25 @@ export class GraphEngine {
   private focus = 0
   private camera: Camera
   private fitting = true
+  /** The user moved the view (wheel, pan, keys, a dragged node): new data no longer refits it. */
+  private userView = false
   private width = 0
   private height = 0
-  private dpr = 1
+  private dpr = 0
   private display: Display = { showArrows: false, textFade: 0, nodeSize: 1, linkThickness: 1 }
   private palette: Palette = makePalette(false, '#3b82f6')
   private press: Press | null = null
   private frameRequest = 0
   private dirty = true
   private hasGraph = false
+  private laidOut = false
   private wasRunning = false
   private readonly times: FrameTimes = { tick: [], frame: [] }
+  private firstDrawAt = 0
+  private restedAt = 0
   private readonly resizeObserver: ResizeObserver
-  private readonly scene: Scene
+  /** Stops the watch on the device pixel ratio (a window moved to another screen). */
+  private stopRatioWatch = () => {}
 
   constructor(
     private readonly canvas: HTMLCanvasElement,
@@ -89,7 +98,6 @@ export class GraphEngine {
     this.ctx = ctx
     this.limits = options.compact ? COMPACT_VIEW : FULL_VIEW
     this.camera = { x: 0, y: 0, zoom: this.limits.firstZoom }
-    this.scene = this.makeScene()
 
     canvas.addEventListener('pointerdown', this.onPointerDown)
     canvas.addEventListener('pointermove', this.onPointerMove)
@@ -110,6 +118,7 @@ export class GraphEngine {
     cancelAnimationFrame(this.frameRequest)
     this.frameRequest = 0
     this.resizeObserver.disconnect()
+    this.stopRatioWatch()
     const c = this.canvas
     c.removeEventListener('pointerdown', this.onPointerDown)
     c.removeEventListener('pointermove', this.onPointerMove)
@@ -136,17 +145,26 @@ export class GraphEngine {
       links.push([s, t])
       dotted.push(e.kind === 'link' ? 1 : 0)
     }
-    const first = !this.hasGraph
+    // A saved layout applies until nodes have been laid out here once.
+    const first = !this.laidOut
     this.hasGraph = true
+    this.laidOut ||= graph.vertices.length > 0
+    this.vertices = graph.vertices
+    this.labels = graph.vertices.map((v) => labelText(v.label))
+    this.centre = centreId === null ? -1 : (index.get(centreId) ?? -1)
+    // The same nodes and links with other colours or labels (a group being edited) are not a
+    // new data set: the layout stays as it is.
+    if (this.sim.n > 0 && this.sameShape(graph, links, dotted)) {
+      this.updateRadii()
+      this.invalidate()
+      return
+    }
     const change = this.sim.setGraph(
       graph.vertices.map((v) => v.id),
       links,
       first ? restore : undefined,
     )
-    this.vertices = graph.vertices
     this.dotted = Uint8Array.from(dotted)
-    this.labels = graph.vertices.map((v) => labelText(v.label))
-    this.centre = centreId === null ? -1 : (index.get(centreId) ?? -1)
     this.near = new Uint8Array(graph.vertices.length)
     this.hover = -1
     this.focus = 0
@@ -161,7 +179,19 @@ export class GraphEngine {
     } else if (change.known === 0) this.sim.reheat(1)
     else if (change.added > 0) this.sim.reheat(0.5)
     else this.sim.reheat(0.15)
+    // Until the user moves the view, it follows the graph as it changes.
+    if (!this.userView) this.fitting = true
     this.invalidate()
+  }
+
+  private sameShape(graph: Graph, links: readonly Point[], dotted: readonly number[]): boolean {
+    const { sim } = this
+    return (
+      graph.vertices.length === sim.n &&
+      graph.vertices.every((v, i) => v.id === sim.ids[i]) &&
+      links.length === sim.source.length &&
+      links.every(([s, t], k) => s === sim.source[k] && t === sim.target[k] && dotted[k] === this.dotted[k])
+    )
   }
 
   setForces(forces: Forces): void {
@@ -188,12 +218,14 @@ export class GraphEngine {
   rearrange(): void {
     this.sim.rearrange()
     this.fitting = true
+    this.userView = false
     this.invalidate()
   }
 
   /** Fits the view to the nodes again, easing there, and stirs the layout a little. */
   refit(): void {
     this.fitting = true
+    this.userView = false
     this.sim.reheat(0.05)
     this.invalidate()
   }
@@ -232,37 +264,42 @@ export class GraphEngine {
     changed = this.easeFocus() || changed
     if (changed) {
       this.drawNow()
+      if (this.firstDrawAt === 0 && this.sim.n > 0) this.firstDrawAt = performance.now()
       this.times.frame.push(performance.now() - start)
       if (this.times.frame.length > SAMPLE_LIMIT) this.times.frame.splice(0, SAMPLE_LIMIT / 2)
       if (this.times.tick.length > SAMPLE_LIMIT) this.times.tick.splice(0, SAMPLE_LIMIT / 2)
     }
     const nowRunning = this.sim.running()
-    if (this.wasRunning && !nowRunning && this.press === null) this.options.onRest(this.sim.positions())
+    if (this.wasRunning && !nowRunning && this.press === null) {
+      if (this.restedAt === 0) this.restedAt = performance.now()
+      this.options.onRest(this.sim.positions())
+    }
     this.wasRunning = nowRunning
     if (nowRunning || this.fitting || this.focus !== (this.hover >= 0 ? 1 : 0)) this.requestFrame()
   }
 
   private drawNow(): void {
-    const s = this.scene
-    s.x = this.sim.x
-    s.y = this.sim.y
-    s.vertices = this.vertices
-    s.source = this.sim.source
-    s.target = this.sim.target
-    s.dotted = this.dotted
-    s.radius = this.radius
-    s.labels = this.labels
-    s.camera = this.camera
-    s.width = this.width
-    s.height = this.height
-    s.dpr = this.dpr
-    s.hover = this.hover
-    s.near = this.near
-    s.centre = this.centre
-    s.focus = this.focus
-    s.display = this.display
-    s.palette = this.palette
-    drawScene(this.ctx, s)
+    drawScene(this.ctx, {
+      x: this.sim.x,
+      y: this.sim.y,
+      vertices: this.vertices,
+      source: this.sim.source,
+      target: this.sim.target,
+      dotted: this.dotted,
+      radius: this.radius,
+      labels: this.labels,
+      camera: this.camera,
+      width: this.width,
+      height: this.height,
+      dpr: this.dpr,
+      hover: this.hover,
+      near: this.near,
+      centre: this.centre,
+      focus: this.focus,
+      display: this.display,
+      palette: this.palette,
+      compact: this.options.compact,
+    })
   }
 
   /** Returns whether the camera moved. */
@@ -300,6 +337,7 @@ export class GraphEngine {
     const width = Math.max(0, Math.floor(box.width))
     const height = Math.max(0, Math.floor(box.height))
     if (width === this.width && height === this.height && dpr === this.dpr) return
+    if (dpr !== this.dpr) this.watchRatio(dpr)
     const firstSize = this.width === 0
     this.width = width
     this.height = height
@@ -311,6 +349,21 @@ export class GraphEngine {
     // A layout restored before the canvas had a size is fitted as soon as it has one.
     if (firstSize && this.hasGraph && !this.sim.running()) this.fitNow()
     this.invalidate()
+  }
+
+  /** A change of the pixel ratio alone resizes nothing, so the canvas watches for it itself. */
+  private watchRatio(dpr: number): void {
+    this.stopRatioWatch()
+    const query = window.matchMedia?.(`(resolution: ${dpr}dppx)`)
+    if (!query) return
+    const onChange = () => this.resize()
+    query.addEventListener('change', onChange)
+    this.stopRatioWatch = () => query.removeEventListener('change', onChange)
+  }
+
+  private takeView(): void {
+    this.fitting = false
+    this.userView = true
   }
 
   private updateRadii(): void {
@@ -396,7 +449,7 @@ export class GraphEngine {
       this.sim.y[press.index] = wy
     } else {
       press.moved = true
-      this.fitting = false
+      this.takeView()
       const zoom = press.camera.zoom
       this.camera = { zoom, x: press.camera.x - (px - press.x) / zoom, y: press.camera.y - (py - press.y) / zoom }
     }
@@ -439,7 +492,7 @@ export class GraphEngine {
     const [px, py] = this.pointer(event)
     const factor = wheelFactor(event.deltaY, event.deltaMode, event.ctrlKey || event.metaKey)
     this.camera = zoomAbout(this.camera, this.width, this.height, px, py, factor)
-    this.fitting = false
+    this.takeView()
     this.invalidate()
   }
 
@@ -451,11 +504,11 @@ export class GraphEngine {
     const move = moves[event.key]
     if (move) {
       this.camera = { ...this.camera, x: this.camera.x + move[0], y: this.camera.y + move[1] }
-      this.fitting = false
+      this.takeView()
     } else if (event.key === '+' || event.key === '=' || event.key === '-') {
       const factor = event.key === '-' ? 1 / 1.25 : 1.25
       this.camera = zoomAbout(this.camera, this.width, this.height, this.width / 2, this.height / 2, factor)
-      this.fitting = false
+      this.takeView()
     } else if (event.key === '0') this.refit()
     else return
     event.preventDefault()
@@ -468,6 +521,8 @@ export class GraphEngine {
     const { x, y } = this.sim
     const cam = this.camera
     return {
+      firstDrawAt: this.firstDrawAt,
+      restedAt: this.restedAt,
       resting: !this.sim.running(),
       fitting: this.fitting,
       alpha: this.sim.alpha,
@@ -494,29 +549,5 @@ export class GraphEngine {
       this.times.frame.length = 0
     }
     return copy
-  }
-
-  private makeScene(): Scene {
-    return {
-      x: this.sim.x,
-      y: this.sim.y,
-      vertices: [],
-      source: this.sim.source,
-      target: this.sim.target,
-      dotted: this.dotted,
-      radius: this.radius,
-      labels: [],
-      camera: this.camera,
-      width: 0,
-      height: 0,
-      dpr: 1,
-      hover: -1,
-      near: this.near,
-      centre: -1,
-      focus: 0,
-      display: this.display,
-      palette: this.palette,
-      compact: this.options.compact,
-    }
   }
 }

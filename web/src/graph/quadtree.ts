@@ -20,6 +20,8 @@ export class Quadtree {
   private massY = new Float64Array(0)
   /** Next point in the same leaf, per point. */
   private nextPoint = new Int32Array(0)
+  /** The points in the tree's depth-first order: neighbours in space come one after another. */
+  order = new Int32Array(0)
   private readonly stackCell = new Int32Array(STACK_SIZE)
   private readonly stackDepth = new Int32Array(STACK_SIZE)
   /** side² of a cell at each depth. */
@@ -31,6 +33,7 @@ export class Quadtree {
   /** Builds the tree over the first `n` points. */
   build(x: Float64Array, y: Float64Array, n: number): void {
     if (this.nextPoint.length < n) this.nextPoint = new Int32Array(Math.max(n, this.nextPoint.length * 2))
+    if (this.order.length !== n) this.order = new Int32Array(n)
     let minX = Infinity
     let minY = Infinity
     let maxX = -Infinity
@@ -53,6 +56,24 @@ export class Quadtree {
     this.allocate(1)
     for (let i = 0; i < n; i++) this.insert(i, x, y)
     this.accumulate(x, y)
+    this.orderPoints()
+  }
+
+  /** Fills `order` by walking the tree depth first. */
+  private orderPoints(): void {
+    const { child, head, nextPoint, stackCell, order } = this
+    let top = 1
+    let k = 0
+    stackCell[0] = 0
+    while (top > 0) {
+      const c = stackCell[--top]
+      const first = child[c]
+      if (first >= 0) {
+        for (let q = first + 3; q >= first; q--) if (this.count[q] > 0) stackCell[top++] = q
+      } else {
+        for (let p = head[c]; p >= 0; p = nextPoint[p]) order[k++] = p
+      }
+    }
   }
 
   /**
@@ -60,40 +81,41 @@ export class Quadtree {
    * pushes apart). `jitter` replaces zero components so coincident points separate.
    */
   repel(i: number, x: Float64Array, y: Float64Array, vx: Float64Array, vy: Float64Array, s: number, jitter: () => number): void {
+    // Locals rather than fields: this loop runs for every node on every tick.
+    const { child, head, count, massX, massY, nextPoint, stackCell, stackDepth, sideSquared } = this
     const xi = x[i]
     const yi = y[i]
     let ax = 0
     let ay = 0
-    let top = 0
-    this.stackCell[0] = 0
-    this.stackDepth[0] = 0
-    top = 1
+    stackCell[0] = 0
+    stackDepth[0] = 0
+    let top = 1
     while (top > 0) {
       top--
-      const c = this.stackCell[top]
-      const depth = this.stackDepth[top]
-      const count = this.count[c]
-      if (count === 0) continue
-      const first = this.child[c]
+      const c = stackCell[top]
+      const depth = stackDepth[top]
+      const n = count[c]
+      const first = child[c]
       if (first >= 0) {
-        const dx = this.massX[c] - xi
-        const dy = this.massY[c] - yi
+        const dx = massX[c] - xi
+        const dy = massY[c] - yi
         let l = dx * dx + dy * dy
-        if (this.sideSquared[depth] / Math.max(l, 1) < THETA_SQUARED) {
+        if (sideSquared[depth] < THETA_SQUARED * (l > 1 ? l : 1)) {
           if (l < 1) l = 1
-          const f = (s * count) / l
+          const f = (s * n) / l
           ax += dx * f
           ay += dy * f
           continue
         }
-        for (let q = 0; q < 4; q++) {
-          this.stackCell[top] = first + q
-          this.stackDepth[top] = depth + 1
+        for (let q = first; q < first + 4; q++) {
+          if (count[q] === 0) continue
+          stackCell[top] = q
+          stackDepth[top] = depth + 1
           top++
         }
         continue
       }
-      for (let p = this.head[c]; p >= 0; p = this.nextPoint[p]) {
+      for (let p = head[c]; p >= 0; p = nextPoint[p]) {
         if (p === i) continue
         let dx = x[p] - xi
         let dy = y[p] - yi

@@ -43,6 +43,10 @@ export interface Scene {
 }
 
 const LABEL_MAX = 40
+/** Dotted links show their dots from this spacing on screen, in pixels. */
+const MIN_DOT_SPACING = 3
+/** Nodes narrower than this radius on screen, in pixels, are drawn as squares. */
+const TINY_NODE = 1.25
 
 /** A label longer than 40 characters shows its first 38 and an ellipsis. */
 export function labelText(label: string): string {
@@ -134,11 +138,15 @@ function drawLinks(ctx: CanvasRenderingContext2D, s: Scene, view: View): void {
     if (!used[batch]) continue
     const hot = batch >= 2
     const w = hot ? width * 1.6 : width
-    ctx.globalAlpha = hot ? 1 : 1 - 0.85 * s.focus
+    const alpha = hot ? 1 : 1 - 0.85 * s.focus
+    // Round dots every 3.2 widths for links written in pages. Dots closer than a few pixels
+    // cannot be told apart, and dashing thousands of links costs far more than drawing them:
+    // those are drawn as lighter solid lines.
+    const dots = batch % 2 === 1 && 3.2 * w * s.camera.zoom >= MIN_DOT_SPACING
+    ctx.globalAlpha = batch % 2 === 1 && !dots ? alpha * 0.5 : alpha
     ctx.strokeStyle = hot ? s.palette.accent : s.palette.link
     ctx.lineWidth = w
-    // Round dots every 3.2 widths for links written in pages.
-    ctx.setLineDash(batch % 2 === 1 ? [0, 3.2 * w] : [])
+    ctx.setLineDash(dots ? [0, 3.2 * w] : [])
     ctx.stroke(lines[batch])
   }
   ctx.setLineDash([])
@@ -154,17 +162,9 @@ function drawLinks(ctx: CanvasRenderingContext2D, s: Scene, view: View): void {
 
 function drawNodes(ctx: CanvasRenderingContext2D, s: Scene, view: View): void {
   const { x, y, radius, vertices } = s
+  const zoom = s.camera.zoom
   const faded = 1 - 0.8 * s.focus
   const focusing = s.focus > 0
-  // One path per colour and opacity; missing pages are outlines.
-  const fills = new Map<string, Path2D>()
-  const rings = new Map<string, Path2D>()
-  const add = (map: Map<string, Path2D>, key: string, i: number, r: number) => {
-    let path = map.get(key)
-    if (!path) map.set(key, (path = new Path2D()))
-    path.moveTo(x[i] + r, y[i])
-    path.arc(x[i], y[i], r, 0, 2 * Math.PI)
-  }
   if (s.centre >= 0) {
     ctx.globalAlpha = 0.4
     ctx.fillStyle = s.palette.accent
@@ -172,27 +172,51 @@ function drawNodes(ctx: CanvasRenderingContext2D, s: Scene, view: View): void {
     ctx.arc(x[s.centre], y[s.centre], radius[s.centre] + 3, 0, 2 * Math.PI)
     ctx.fill()
   }
+  // One batch per colour and opacity (the first character of the key); missing pages are outlines.
+  const fills = new Map<string, number[]>()
+  const rings = new Map<string, number[]>()
+  const add = (map: Map<string, number[]>, key: string, i: number) => {
+    const list = map.get(key)
+    if (list) list.push(i)
+    else map.set(key, [i])
+  }
   for (let i = 0; i < vertices.length; i++) {
     const r = radius[i]
     if (x[i] + r < view.minX || x[i] - r > view.maxX || y[i] + r < view.minY || y[i] - r > view.maxY) continue
     const v = vertices[i]
     const dim = focusing && !s.near[i] ? '1' : '0'
     if (v.kind === 'missing') {
-      add(rings, dim + (i === s.hover ? s.palette.accent : s.palette.kinds.missing), i, r)
+      add(rings, dim + (i === s.hover ? s.palette.accent : s.palette.kinds.missing), i)
       continue
     }
     const colour = i === s.hover || i === s.centre ? s.palette.accent : (v.group ?? s.palette.kinds[v.kind])
-    add(fills, dim + colour, i, r)
+    add(fills, dim + colour, i)
   }
-  for (const [key, path] of fills) {
+  for (const [key, list] of fills) {
     ctx.globalAlpha = key[0] === '1' ? faded : 1
     ctx.fillStyle = key.slice(1)
+    const path = new Path2D()
+    for (const i of list) {
+      const r = radius[i]
+      // A node about a pixel wide looks the same as a square of its area, which is far
+      // cheaper to draw when thousands of nodes fill the view.
+      if (r * zoom < TINY_NODE) ctx.fillRect(x[i] - r * 0.886, y[i] - r * 0.886, r * 1.772, r * 1.772)
+      else {
+        path.moveTo(x[i] + r, y[i])
+        path.arc(x[i], y[i], r, 0, 2 * Math.PI)
+      }
+    }
     ctx.fill(path)
   }
-  ctx.lineWidth = Math.max(1.2, 1 / s.camera.zoom)
-  for (const [key, path] of rings) {
+  ctx.lineWidth = Math.max(1.2, 1 / zoom)
+  for (const [key, list] of rings) {
     ctx.globalAlpha = key[0] === '1' ? faded : 1
     ctx.strokeStyle = key.slice(1)
+    const path = new Path2D()
+    for (const i of list) {
+      path.moveTo(x[i] + radius[i], y[i])
+      path.arc(x[i], y[i], radius[i], 0, 2 * Math.PI)
+    }
     ctx.stroke(path)
   }
   ctx.globalAlpha = 1

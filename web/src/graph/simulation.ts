@@ -165,7 +165,9 @@ export class GraphSimulation {
     if (this.forces.repelForce > 0 && this.n > 1) {
       const s = -this.forces.repelForce * 30 * 0.25 * alpha
       this.tree.build(this.x, this.y, this.n)
-      for (let i = 0; i < this.n; i++) this.tree.repel(i, this.x, this.y, this.vx, this.vy, s, this.jitter)
+      // In the tree's order, so each walk starts where the last one left the cache.
+      const order = this.tree.order
+      for (let k = 0; k < this.n; k++) this.tree.repel(order[k], this.x, this.y, this.vx, this.vy, s, this.jitter)
     }
     const pull = this.forces.centerForce * 0.08 * alpha
     for (let i = 0; i < this.n; i++) {

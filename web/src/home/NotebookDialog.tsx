@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react'
 import { backend } from '../shell/backend'
 import { errorText } from '../shell/format'
-import { Modal } from '../shell/Modal'
+import { DIALOG_BUTTON, DialogFooter, Modal } from '../shell/Modal'
 
 export interface NotebookDialogProps {
   /** Absent for a new notebook. */
@@ -83,27 +83,19 @@ export function NotebookDialog({ initialTitle, initialSubject, onSubmit, onClose
       onKey={onKey}
       testId="notebook-dialog"
       footer={
-        <div className="flex items-center justify-between gap-3 rounded-b-xl border-t border-slate-200 bg-slate-50 px-5 py-3 dark:border-slate-700 dark:bg-slate-800/60">
-          <span className="text-xs text-slate-500 dark:text-slate-400">Enter to continue · Esc to cancel</span>
-          <div className="flex gap-2">
-            <button
-              type="button"
-              onClick={onClose}
-              disabled={busy}
-              className="rounded-md border border-slate-300 px-3 py-1.5 text-sm hover:bg-slate-100 disabled:opacity-50 dark:border-slate-600 dark:hover:bg-slate-700"
-            >
-              Cancel
-            </button>
-            <button
-              type="button"
-              onClick={submit}
-              disabled={busy}
-              className="rounded-md bg-violet-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-violet-700 disabled:opacity-50"
-            >
-              {editing ? 'Save' : 'Create notebook'}
-            </button>
-          </div>
-        </div>
+        <DialogFooter hint="Enter to continue · Esc to cancel">
+          <button type="button" onClick={onClose} disabled={busy} className={DIALOG_BUTTON}>
+            Cancel
+          </button>
+          <button
+            type="button"
+            onClick={submit}
+            disabled={busy}
+            className="rounded-md bg-violet-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-violet-700 disabled:opacity-50"
+          >
+            {editing ? 'Save' : 'Create notebook'}
+          </button>
+        </DialogFooter>
       }
     >
       <p className="mb-3 text-slate-600 dark:text-slate-300">A notebook holds many pages, like a OneNote section.</p>

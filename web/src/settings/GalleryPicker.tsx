@@ -2,7 +2,7 @@
 // the editor use it to reuse an upload instead of choosing a file again.
 
 import { useCallback, useEffect, useRef, useState } from 'react'
-import { CloseButton, ModalFrame } from '../shell/Modal'
+import { CloseButton, DIALOG_BUTTON, DialogFooter, ModalFrame } from '../shell/Modal'
 import { assetPathUrl } from '../shell/assetUrl'
 import { backend } from '../shell/backend'
 import { galleryImages } from './gallery'
@@ -101,18 +101,18 @@ function GalleryCard({ onClose, onPick, title = 'Choose an uploaded image', onPi
         )}
       </div>
       {onPickFile && (
-        <div className="flex justify-end rounded-b-xl border-t border-slate-200 bg-slate-50 px-5 py-3 dark:border-slate-700 dark:bg-slate-800/60">
+        <DialogFooter>
           <button
             type="button"
             onClick={() => {
               onClose()
               onPickFile()
             }}
-            className="rounded-md border border-slate-300 px-3 py-1.5 text-sm hover:bg-slate-100 dark:border-slate-600 dark:hover:bg-slate-700"
+            className={DIALOG_BUTTON}
           >
             Pick a file…
           </button>
-        </div>
+        </DialogFooter>
       )}
     </ModalFrame>
   )

@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react'
 import { attachDialogHost, settleDialog, type DialogRequest } from './dialogs'
-import { Modal } from './Modal'
+import { DIALOG_BUTTON, DIALOG_PRIMARY_BUTTON, DialogFooter, Modal } from './Modal'
 
 /** Shows the one pending confirmation or prompt. */
 export function DialogHost() {
@@ -50,29 +50,20 @@ function DialogCard({ request }: { request: DialogRequest }) {
       onConfirm={confirm}
       testId="dialog"
       footer={
-        <div className="flex items-center justify-between gap-3 rounded-b-xl border-t border-slate-200 bg-slate-50 px-5 py-3 dark:border-slate-700 dark:bg-slate-800/60">
-          <span className="text-xs text-slate-500 dark:text-slate-400">Enter to confirm · Esc to cancel</span>
-          <div className="flex gap-2">
-            <button
-              type="button"
-              onClick={cancel}
-              className="rounded-md border border-slate-300 px-3 py-1.5 text-sm hover:bg-slate-100 dark:border-slate-600 dark:hover:bg-slate-700"
-            >
-              Cancel
-            </button>
-            <button
-              ref={confirmRef}
-              type="button"
-              onClick={confirm}
-              data-testid="dialog-confirm"
-              className={`rounded-md px-3 py-1.5 text-sm font-medium text-white ${
-                danger ? 'bg-red-600 hover:bg-red-700' : 'bg-accent-600 hover:bg-accent-700'
-              }`}
-            >
-              {options.confirmLabel ?? 'OK'}
-            </button>
-          </div>
-        </div>
+        <DialogFooter hint="Enter to confirm · Esc to cancel">
+          <button type="button" onClick={cancel} className={DIALOG_BUTTON}>
+            Cancel
+          </button>
+          <button
+            ref={confirmRef}
+            type="button"
+            onClick={confirm}
+            data-testid="dialog-confirm"
+            className={danger ? 'rounded-md bg-red-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-red-700' : DIALOG_PRIMARY_BUTTON}
+          >
+            {options.confirmLabel ?? 'OK'}
+          </button>
+        </DialogFooter>
       }
     >
       {options.message && <p className="mb-2 whitespace-pre-line text-slate-600 dark:text-slate-300">{options.message}</p>}

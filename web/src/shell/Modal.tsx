@@ -45,6 +45,7 @@ export function ModalFrame({ label, onCancel, onConfirm, onKey, className = '', 
     const entry: ModalEntry = {
       card: () => cardRef.current,
       onKey: (event) => answerKey(event, cardRef.current, handlers.current),
+      cancel: () => handlers.current.onCancel(),
     }
     const remove = pushModal(entry)
     const card = cardRef.current
@@ -154,5 +155,25 @@ export function Modal({ title, footer, children, width = 'max-w-md', ...frame }:
       <div className="px-5 py-3 text-sm">{children}</div>
       {footer}
     </ModalFrame>
+  )
+}
+
+/** The buttons of a dialog's footer. */
+export const DIALOG_BUTTON =
+  'rounded-md border border-slate-300 px-3 py-1.5 text-sm hover:bg-slate-100 disabled:cursor-not-allowed disabled:opacity-50 dark:border-slate-600 dark:hover:bg-slate-700'
+export const DIALOG_PRIMARY_BUTTON =
+  'rounded-md bg-accent-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-accent-700 disabled:cursor-not-allowed disabled:opacity-50'
+
+/**
+ * A dialog's footer: its key hint at the left and its buttons at the right, on one line. The
+ * buttons never wrap their labels; the hint gives way first (shortened, and left out in a
+ * narrow window, where the buttons need the room).
+ */
+export function DialogFooter({ hint, children }: { hint?: ReactNode; children?: ReactNode }) {
+  return (
+    <div className="flex items-center justify-end gap-3 rounded-b-xl border-t border-slate-200 bg-slate-50 px-5 py-3 dark:border-slate-700 dark:bg-slate-800/60" data-testid="dialog-footer">
+      {hint && <span className="mr-auto hidden min-w-0 truncate text-xs text-slate-500 sm:block dark:text-slate-400">{hint}</span>}
+      <div className="flex shrink-0 gap-2 whitespace-nowrap">{children}</div>
+    </div>
   )
 }

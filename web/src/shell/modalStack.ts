@@ -7,6 +7,8 @@ export interface ModalEntry {
   card: () => HTMLElement | null
   /** Sees every key press while this modal is on top. */
   onKey: (event: KeyboardEvent) => void
+  /** Closes the modal as Escape would. */
+  cancel: () => void
 }
 
 const stack: ModalEntry[] = []
@@ -22,6 +24,16 @@ export function isTopModal(entry: ModalEntry): boolean {
 /** Whether any modal is open: shortcuts that change the screen behind it wait until it closes. */
 export function modalOpen(): boolean {
   return stack.length > 0
+}
+
+/**
+ * Closes the top modal as Escape would (the mouse's back button and Ctrl+W do this too);
+ * returns whether one was open.
+ */
+export function closeTopModal(): boolean {
+  const top = topModal()
+  top?.cancel()
+  return top !== undefined
 }
 
 /** How many modals lie under a modal opened now. */

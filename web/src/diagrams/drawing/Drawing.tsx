@@ -200,7 +200,8 @@ export const DiagramContent = memo(function DiagramContent({ diagram, interactiv
   const byId = new Map(diagram.nodes.map((s) => [s.id, s]))
   const drawn = (id: string, kind: keyof Lifted) => (only ? only[kind].has(id) : !hide?.[kind].has(id))
   return (
-    <g className="dg-content">
+    // One font for every text of the drawing, the one its lines are measured in, whatever the page's font.
+    <g className="dg-content" style={{ fontFamily: pageFontFamily() }}>
       <g className="dg-shapes">
         {diagram.nodes.map((shape) => drawn(shape.id, 'shapes') && <ShapeGraphic key={shape.id} shape={shape} editing={shape.id === editingId} />)}
       </g>

@@ -10,7 +10,6 @@ import {
   type CSSProperties,
   type MouseEvent as ReactMouseEvent,
   type PointerEvent as ReactPointerEvent,
-  type ReactNode,
 } from 'react'
 import { flushSync } from 'react-dom'
 import type { PaletteItem } from '../catalogue'
@@ -87,7 +86,6 @@ export interface CanvasProps {
   onDropItem: (item: PaletteItem, at: Point) => void
   onAddConnected: (shape: string, side: Port) => void
   paletteItem: (key: string) => PaletteItem | null
-  children?: ReactNode
 }
 
 export function Canvas(props: CanvasProps) {
@@ -418,6 +416,9 @@ export function Canvas(props: CanvasProps) {
       onPointerMove={onPointerMove}
       onPointerUp={end}
       onPointerCancel={end}
+      onPointerLeave={() => {
+        if (!gesture.current) setHover(null)
+      }}
       onPointerOver={(event) => {
         if (gesture.current) return
         const hit = hitAt(event.target)
@@ -471,7 +472,6 @@ export function Canvas(props: CanvasProps) {
           )}
         </g>
       </svg>
-      {props.children}
     </div>
   )
 }

@@ -181,9 +181,12 @@ export default function DiagramEditor(props: DiagramEditorProps) {
   }
   const keyHandler = useRef(onKey)
   keyHandler.current = onKey
+  const closeHandler = useRef(close)
+  closeHandler.current = close
 
   useLayoutEffect(() => {
-    const remove = pushModal({ card: () => rootRef.current, onKey: (event) => keyHandler.current(event) })
+    // The mouse's back button closes the editor, as it closes a dialog.
+    const remove = pushModal({ card: () => rootRef.current, onKey: (event) => keyHandler.current(event), cancel: () => closeHandler.current() })
     rootRef.current?.focus({ preventScroll: true })
     const onKeyUp = (event: KeyboardEvent) => {
       if (event.key === ' ') setSpaceHeld(false)
@@ -303,7 +306,15 @@ export default function DiagramEditor(props: DiagramEditorProps) {
         onClose={close}
       />
       <div className="flex min-h-0 flex-1">
-        {paletteShown && <Palette onAdd={(item) => commands.addFromPalette(item)} />}
+        {paletteShown && (
+          <Palette
+            onAdd={(item) => {
+              commands.addFromPalette(item)
+              // Keys go on to the new shape (typing names it), not to the palette's button.
+              rootRef.current?.focus({ preventScroll: true })
+            }}
+          />
+        )}
         <div className="relative min-w-0 flex-1 overflow-hidden">
           <Canvas
             doc={doc}

@@ -147,7 +147,7 @@ export function EditorMenu({ menu, doc, commands, onClose, onAddHere }: MenuProp
               <MenuItem label="Rotate 90° left" onSelect={run(() => commands.rotate(-90))} />
               <MenuItem label="Group" keys={keyLabel('Ctrl+G')} disabled={shapes < 2} onSelect={run(commands.group)} />
               <MenuItem label="Ungroup" keys={keyLabel('Ctrl+Shift+G')} onSelect={run(commands.ungroup)} />
-              <MenuItem label={locked ? 'Unlock' : 'Lock in place — can\'t be moved, resized or deleted'} keys={keyLabel('Ctrl+L')} onSelect={run(commands.toggleLock)} />
+              <MenuItem label={locked ? 'Unlock' : 'Lock'} hint={locked ? undefined : "Lock in place — can't be moved, resized or deleted"} keys={keyLabel('Ctrl+L')} onSelect={run(commands.toggleLock)} />
               <MenuSeparator />
               <MenuItem label="Copy style" keys={keyLabel('Ctrl+Alt+C')} onSelect={run(commands.copyStyle)} />
               <MenuItem label="Paste style" keys={keyLabel('Ctrl+Alt+V')} disabled={!diagramSession.style} onSelect={run(commands.pasteStyle)} />

@@ -2,6 +2,7 @@
 // open on hover and close a moment after the pointer leaves, unless pinned by a click or focus.
 
 import { useEffect, useRef, useState, type ReactNode } from 'react'
+import { useEscapeCloses } from '../../shell/useEscapeCloses'
 import { hsvToRgb, parseHex, rgbToHsv, toHex, type NamedColor } from './colors'
 
 const CLOSE_DELAY_MS = 220
@@ -42,6 +43,7 @@ export function ColorMenu(props: ColorMenuProps) {
     setPinned(false)
     setCustom(false)
   }
+  useEscapeCloses(open, close)
   const pick = (hex: string) => {
     props.onPick(hex)
     close()

@@ -6,6 +6,7 @@ import { backend } from '../../shell/backend'
 import { formatDateTime } from '../../shell/format'
 import { getRecentPages } from '../../shell/preferences'
 import type { NoteSummary } from '../../shell/types'
+import { NotebookIcon } from '../../home/icons'
 import type { KeyRouter } from '../plugins/editorExtensions'
 import { noteHref } from '../plugins/links'
 import { MenuFrame, routeMenuKey } from './MenuFrame'
@@ -106,7 +107,9 @@ export function PageLinkMenu({ editor, keyRouter, currentId }: { editor: Editor;
             onClick={() => choose(row)}
             className={`flex w-full items-center gap-2 px-3 py-1.5 text-left ${i === index ? 'bg-accent-50 dark:bg-slate-700' : ''}`}
           >
-            <span className="w-4 shrink-0 text-center text-slate-400">{row.kind === 'notebook' ? '📓' : '¶'}</span>
+            <span className="flex w-4 shrink-0 justify-center text-slate-400" data-testid="page-link-icon">
+              {row.kind === 'notebook' ? <NotebookIcon className="h-4 w-4" aria-label="Notebook" /> : '¶'}
+            </span>
             <span className="min-w-0 flex-1 truncate">
               <Highlighted text={row.title.trim() ? row.title : 'Untitled'} marks={row.title.trim() ? row.marks : []} />
               {row.kind === 'notebookPage' && <span className="ml-1.5 text-xs text-slate-400">{row.notebookTitle}</span>}

@@ -6,14 +6,20 @@ import { promptDialog } from '../../shell/dialogs'
 import { getSlashMenu } from '../../shell/preferences'
 import { insertDiagram } from '../../diagrams/insert'
 import type { KeyRouter } from '../plugins/editorExtensions'
-import { pickPictures } from '../saving/pictures'
 import { MenuFrame, routeMenuKey } from './MenuFrame'
 import { filterSlashItems, type SlashItemId } from './slashItems'
+import { DiagramIcon, ImageIcon } from '../icons'
 import { slashTrigger } from './triggers'
 import { useTrigger } from './useTrigger'
 
+/** What the block menu asks of the screen. */
+export interface SlashActions {
+  /** Opens the gallery of uploaded pictures, which also offers a file. */
+  openGallery: () => void
+}
+
 /** Runs a block menu item on the current selection (the "/" and the query are already gone). */
-export async function runSlashItem(editor: Editor, id: SlashItemId, reportError: (e: unknown) => void): Promise<void> {
+export async function runSlashItem(editor: Editor, id: SlashItemId, actions: SlashActions): Promise<void> {
   const chain = editor.chain().focus()
   switch (id) {
     case 'h1':
@@ -69,12 +75,15 @@ export async function runSlashItem(editor: Editor, id: SlashItemId, reportError:
       return
     }
     case 'image':
-      await pickPictures(editor, reportError)
+      actions.openGallery()
       return
   }
 }
 
-export function SlashMenu({ editor, keyRouter, reportError }: { editor: Editor; keyRouter: KeyRouter; reportError: (e: unknown) => void }) {
+/** Drawn in place of glyphs that the fonts on the machine may lack. */
+const SLASH_ICONS: Partial<Record<SlashItemId, () => JSX.Element>> = { diagram: DiagramIcon, image: ImageIcon }
+
+export function SlashMenu({ editor, keyRouter, actions }: { editor: Editor; keyRouter: KeyRouter; actions: SlashActions }) {
   const { trigger, dismiss } = useTrigger(editor, slashTrigger, getSlashMenu())
   const [index, setIndex] = useState(0)
   const items = trigger ? filterSlashItems(trigger.query) : []
@@ -85,7 +94,7 @@ export function SlashMenu({ editor, keyRouter, reportError }: { editor: Editor; 
   const run = (id: SlashItemId) => {
     if (!trigger) return
     editor.chain().deleteRange({ from: trigger.from, to: trigger.to }).run()
-    void runSlashItem(editor, id, reportError)
+    void runSlashItem(editor, id, actions)
   }
 
   useEffect(() => {
@@ -113,7 +122,7 @@ export function SlashMenu({ editor, keyRouter, reportError }: { editor: Editor; 
             className={`flex w-full items-center gap-3 px-3 py-1.5 text-left ${i === index ? 'bg-accent-50 dark:bg-slate-700' : ''}`}
           >
             <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded border border-slate-200 text-xs font-semibold text-slate-600 dark:border-slate-600 dark:text-slate-300">
-              {item.glyph}
+              {SLASH_ICONS[item.id]?.() ?? item.glyph}
             </span>
             <span className="min-w-0">
               <span className="block font-medium">{item.title}</span>

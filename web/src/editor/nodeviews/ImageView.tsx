@@ -8,6 +8,7 @@ import { assetSrc, fileName, useAssetsDir } from '../saving/assets'
 import { clampWidth, regionFrom, scaledOffset, snapAngle, toNatural, type Region } from './imageMath'
 import { pageZoom, useEditorServices } from '../services'
 import { canvasPng, drawPart, loadImage } from './canvasImage'
+import { useFloatingBeside } from '../menus/useFloatingBeside'
 
 const CORNERS = ['nw', 'ne', 'sw', 'se'] as const
 type Corner = (typeof CORNERS)[number]
@@ -29,7 +30,7 @@ function track(event: ReactPointerEvent, onMove: (e: PointerEvent) => void, onUp
   window.addEventListener('pointerup', up)
 }
 
-export function ImageView({ node, updateAttributes, deleteNode, selected, editor }: NodeViewProps) {
+export function ImageView({ node, updateAttributes, deleteNode, selected, editor, getPos }: NodeViewProps) {
   const { src, alt, width, rotate, dx, dy, refW } = node.attrs as {
     src: string
     alt: string
@@ -43,6 +44,9 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
   const { reportError } = useEditorServices()
   const url = assetSrc(src, dir)
   const imgRef = useRef<HTMLImageElement>(null)
+  const wrapperRef = useRef<HTMLDivElement>(null)
+  const pictureRef = useRef<HTMLDivElement>(null)
+  const toolsRef = useRef<HTMLDivElement>(null)
   const [failed, setFailed] = useState(false)
   const [liveWidth, setLiveWidth] = useState<number | null>(null)
   const [liveAngle, setLiveAngle] = useState<number | null>(null)
@@ -55,6 +59,19 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
   const shownDy = scaledOffset(dy, refW, pageWidth)
   const angle = liveAngle ?? rotate
   const shownWidth = liveWidth ?? width
+
+  const tools = selected && editable && !crop
+  useFloatingBeside({
+    editor,
+    active: tools || !!crop,
+    bar: toolsRef,
+    frame: () => wrapperRef.current,
+    block: () => pictureRef.current,
+    scroller: () => editor.view.dom.closest<HTMLElement>('[data-zoom-scroll]'),
+    avoidCaret: false,
+    // The rotate handle sits above the picture.
+    prefer: 'below',
+  })
 
   if (failed || url === null) {
     return (
@@ -115,13 +132,24 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
     const baseDx = shownDx
     const baseDy = shownDy
     const width = editor.view.dom.clientWidth
-    track(event, (e) => {
-      updateAttributes({
-        dx: Math.round(baseDx + (e.clientX - startX) / zoom),
-        dy: Math.round(baseDy + (e.clientY - startY) / zoom),
-        refW: Math.round(width),
-      })
-    })
+    let moved = false
+    track(
+      event,
+      (e) => {
+        moved ||= Math.abs(e.clientX - startX) + Math.abs(e.clientY - startY) > 2
+        if (!moved) return
+        updateAttributes({
+          dx: Math.round(baseDx + (e.clientX - startX) / zoom),
+          dy: Math.round(baseDy + (e.clientY - startY) / zoom),
+          refW: Math.round(width),
+        })
+      },
+      () => {
+        // A click without a drag selects the signature, for its tools.
+        const pos = getPos()
+        if (!moved && typeof pos === 'number') editor.chain().focus().setNodeSelection(pos).run()
+      },
+    )
   }
 
   /** Stores a canvas as a new PNG and shows it in place of the old file. */
@@ -176,14 +204,13 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
     })
   }
 
-  const tools = selected && editable && !crop
   const transform = [shownDx || shownDy ? `translate(${shownDx}px, ${shownDy}px)` : '', angle ? `rotate(${angle}deg)` : '']
     .filter(Boolean)
     .join(' ')
 
   return (
-    <NodeViewWrapper className="image-node relative my-2" data-testid="image-node">
-      <div className="relative inline-block max-w-full" style={{ transform: transform || undefined, zIndex: isSignature && (dx || dy) ? 5 : undefined }}>
+    <NodeViewWrapper ref={wrapperRef} className="image-node relative my-2" data-testid="image-node">
+      <div ref={pictureRef} className="relative inline-block max-w-full" style={{ transform: transform || undefined, zIndex: isSignature && (dx || dy) ? 5 : undefined }}>
         <img
           ref={imgRef}
           src={url}
@@ -240,9 +267,10 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
           </div>
         )}
       </div>
-      {/* The tools float below the picture: selecting it never moves the page. */}
+      {/* The tools float beside the picture (below it, or above when there is no room), where
+          it is shown after moving or turning: selecting it never moves the page. */}
       {tools && (
-        <div className="no-print absolute left-0 top-full z-20 mt-1 flex w-fit max-w-full flex-wrap items-center gap-1 rounded-md border border-slate-200 bg-white px-1 py-0.5 text-xs shadow-sm dark:border-slate-700 dark:bg-slate-800" contentEditable={false}>
+        <div ref={toolsRef} style={{ visibility: 'hidden' }} data-testid="image-tools" className="no-print absolute z-20 flex w-fit max-w-full flex-wrap items-center gap-1 rounded-md border border-slate-200 bg-white px-1 py-0.5 text-xs shadow-sm dark:border-slate-700 dark:bg-slate-800" contentEditable={false}>
           <button type="button" className={toolButton} onClick={() => updateAttributes({ rotate: (rotate + 90) % 360 })}>
             ⟳ 90°
           </button>
@@ -266,7 +294,7 @@ export function ImageView({ node, updateAttributes, deleteNode, selected, editor
         </div>
       )}
       {crop && (
-        <div className="no-print absolute left-0 top-full z-20 mt-1 flex items-center gap-2 rounded-md border border-slate-200 bg-white px-2 py-0.5 text-xs shadow-sm dark:border-slate-700 dark:bg-slate-800" contentEditable={false}>
+        <div ref={toolsRef} style={{ visibility: 'hidden' }} className="no-print absolute z-20 flex items-center gap-2 rounded-md border border-slate-200 bg-white px-2 py-0.5 text-xs shadow-sm dark:border-slate-700 dark:bg-slate-800" contentEditable={false}>
           <span className="text-slate-500 dark:text-slate-400">Drag a region, then apply</span>
           <button type="button" className={toolButton} disabled={!crop.region || crop.busy} onClick={() => void applyCrop()}>
             {crop.busy ? 'Working…' : 'Apply'}

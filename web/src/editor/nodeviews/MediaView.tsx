@@ -3,6 +3,7 @@
 import { NodeViewWrapper, type NodeViewProps } from '@tiptap/react'
 import { useState } from 'react'
 import { assetSrc, fileName, useAssetsDir } from '../saving/assets'
+import { FilmIcon, MusicIcon } from '../icons'
 
 const FORMATS = ' — the built-in player supports MP4 (H.264), WebM, and Ogg. Convert it to one of those, or the file may have been moved.'
 
@@ -24,7 +25,7 @@ export function MediaView({ node, selected }: NodeViewProps) {
     <NodeViewWrapper className={`media-node my-3 ${selected ? 'rounded-md outline-2 outline-accent-500' : ''}`} data-drag-handle>
       {failed ? (
         <div className="rounded-md border border-dashed border-slate-300 px-4 py-3 text-sm text-slate-500 dark:border-slate-600 dark:text-slate-400" contentEditable={false}>
-          <div className="text-2xl">{kind === 'audio' ? '🎵' : '🎬'}</div>
+          <div className="mb-1 [&>svg]:h-6 [&>svg]:w-6">{kind === 'audio' ? <MusicIcon /> : <FilmIcon />}</div>
           <div className="font-medium text-slate-700 dark:text-slate-200">{name}</div>
           <div>{mediaFailureText(src)}</div>
         </div>

@@ -1,7 +1,7 @@
 // Choosing the format of an export; the file goes to the Downloads folder.
 
 import { useState } from 'react'
-import { Modal } from '../../shell/Modal'
+import { DIALOG_BUTTON, DIALOG_PRIMARY_BUTTON, DialogFooter, Modal } from '../../shell/Modal'
 import type { ExportFormat } from '../../shell/catalogues'
 
 const CHOICES: { id: ExportFormat; label: string; text: string; isDefault?: boolean }[] = [
@@ -19,17 +19,14 @@ export function ExportDialog({ onExport, onCancel }: { onExport: (format: Export
       onCancel={onCancel}
       onConfirm={() => onExport(format)}
       footer={
-        <div className="flex items-center justify-between gap-3 rounded-b-xl border-t border-slate-200 bg-slate-50 px-5 py-3 dark:border-slate-700 dark:bg-slate-800/60">
-          <span className="text-xs text-slate-500 dark:text-slate-400">Enter to export · Esc to cancel</span>
-          <div className="flex gap-2">
-            <button type="button" onClick={onCancel} className="rounded-md border border-slate-300 px-3 py-1.5 text-sm hover:bg-slate-100 dark:border-slate-600 dark:hover:bg-slate-700">
-              Cancel
-            </button>
-            <button type="button" onClick={() => onExport(format)} className="rounded-md bg-accent-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-accent-700">
-              Export
-            </button>
-          </div>
-        </div>
+        <DialogFooter hint="Enter to export · Esc to cancel">
+          <button type="button" onClick={onCancel} className={DIALOG_BUTTON}>
+            Cancel
+          </button>
+          <button type="button" onClick={() => onExport(format)} className={DIALOG_PRIMARY_BUTTON}>
+            Export
+          </button>
+        </DialogFooter>
       }
     >
       <p className="mb-3 text-slate-600 dark:text-slate-300">Choose a format — the file is saved to your Downloads folder.</p>

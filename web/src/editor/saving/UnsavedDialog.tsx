@@ -1,6 +1,6 @@
 // Asked when leaving a page whose changes could not be saved on the way out.
 
-import { Modal } from '../../shell/Modal'
+import { DIALOG_BUTTON, DIALOG_PRIMARY_BUTTON, DialogFooter, Modal } from '../../shell/Modal'
 import { hasCtrl, keyLabel } from '../../shell/keys'
 
 export interface UnsavedDialogProps {
@@ -16,6 +16,7 @@ export function UnsavedDialog({ titleBlank, saving, saved, onDiscard, onSave, on
   return (
     <Modal
       title="Unsaved changes"
+      width="max-w-lg"
       testId="unsaved-dialog"
       onCancel={onCancel}
       onKey={(event) => {
@@ -27,26 +28,14 @@ export function UnsavedDialog({ titleBlank, saving, saved, onDiscard, onSave, on
         return false
       }}
       footer={
-        <div className="flex items-center justify-between gap-3 rounded-b-xl border-t border-slate-200 bg-slate-50 px-5 py-3 dark:border-slate-700 dark:bg-slate-800/60">
-          <span className="text-xs text-slate-500 dark:text-slate-400">{keyLabel('Ctrl+S')} to save · Esc to cancel</span>
-          <div className="flex gap-2">
-            <button
-              type="button"
-              onClick={onDiscard}
-              className="rounded-md border border-slate-300 px-3 py-1.5 text-sm hover:bg-slate-100 dark:border-slate-600 dark:hover:bg-slate-700"
-            >
-              Discard changes
-            </button>
-            <button
-              type="button"
-              onClick={onSave}
-              disabled={titleBlank || saving}
-              className="rounded-md bg-accent-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-accent-700 disabled:cursor-not-allowed disabled:opacity-50"
-            >
-              Save changes
-            </button>
-          </div>
-        </div>
+        <DialogFooter hint={`${keyLabel('Ctrl+S')} to save · Esc to cancel`}>
+          <button type="button" onClick={onDiscard} className={DIALOG_BUTTON}>
+            Discard changes
+          </button>
+          <button type="button" onClick={onSave} disabled={titleBlank || saving} className={DIALOG_PRIMARY_BUTTON}>
+            Save changes
+          </button>
+        </DialogFooter>
       }
     >
       <div className="flex items-start gap-3">

@@ -3,6 +3,7 @@
 import type { Editor } from '@tiptap/core'
 import { useRef, useState, type ReactNode } from 'react'
 import { backend } from '../../shell/backend'
+import { errorText } from '../../shell/format'
 import type { ExportFormat } from '../../shell/catalogues'
 import { pageProgressText, usePageImport } from '../../import/entry'
 import { currentAssetsDir, loadAssetsDir } from './assets'
@@ -18,6 +19,8 @@ export interface ExportOptions {
   needsSave: () => boolean
   save: () => Promise<boolean>
   reportError: (error: unknown) => void
+  /** Takes the banner down if it still shows `text`. */
+  clearError: (text: string) => void
 }
 
 export function useExports(options: ExportOptions): { run: (format: ExportFormat) => Promise<void>; card: ReactNode } {
@@ -55,12 +58,19 @@ export function useExports(options: ExportOptions): { run: (format: ExportFormat
     return `Word document saved to ${await backend.exportDoc(title, html)}`
   }
 
+  // The banner of the last failed export: a notice belongs to its own export, so the next
+  // export takes it down (the browser's PDF refusal must not outlive a Markdown export).
+  const failure = useRef('')
+
   const run = async (format: ExportFormat) => {
     setRunning((n) => n + 1)
+    if (failure.current) latest.current.clearError(failure.current)
+    failure.current = ''
     try {
       const text = await exportOnce(format)
       if (text) show(text)
     } catch (error) {
+      failure.current = errorText(error)
       latest.current.reportError(error)
     } finally {
       setRunning((n) => n - 1)

@@ -15,12 +15,16 @@ function chooseFiles(accept: string): Promise<File[]> {
   })
 }
 
+/** Inserts a stored picture ("assets/…") at the caret. */
+export function insertPicture(editor: Editor, path: string): void {
+  editor.chain().focus().insertContent({ type: 'image', attrs: { src: path, alt: '' } }).run()
+}
+
 export async function pickPictures(editor: Editor, reportError: (e: unknown) => void): Promise<void> {
   const files = await chooseFiles('image/*')
   for (const file of files) {
     try {
-      const path = await backend.saveAsset(new Uint8Array(await file.arrayBuffer()), extensionFor(file))
-      editor.chain().focus().insertContent({ type: 'image', attrs: { src: path, alt: '' } }).run()
+      insertPicture(editor, await backend.saveAsset(new Uint8Array(await file.arrayBuffer()), extensionFor(file)))
     } catch (error) {
       reportError(error)
     }
