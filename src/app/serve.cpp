@@ -68,6 +68,7 @@ int run_app(RunOptions options) {
     config.runtime_file = started.app_data_dir / "server.json";
     const AppState& state = *started.state;
     config.prefs_script = [&state] { return prefs_script(state.settings_file); };
+    config.upload_folder = [&state] { return state.assets_dir(); };
     config.asset_scope = [&state] {
         return std::vector<std::filesystem::path>{state.assets_dir(), state.trash_dir / "assets",
                                                   state.backgrounds_dir()};

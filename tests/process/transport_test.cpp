@@ -43,7 +43,12 @@ TEST(Transport, TokenInTheAddressSetsTheCookieAndServesThePage) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("window.__DUZARER_PREFS__"), std::string::npos);
-    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("nonce-"), std::string::npos);
+    const std::string policy = page->get_header_value("Content-Security-Policy");
+    EXPECT_NE(policy.find("nonce-"), std::string::npos);
+    // WebAssembly for the PDF engine's decoders, but no evaluation of text as code.
+    EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval' 'nonce-"), std::string::npos);
+    EXPECT_EQ(policy.find("'unsafe-eval'"), std::string::npos);
+    EXPECT_NE(policy.find("worker-src 'self' blob:"), std::string::npos);
     EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
     EXPECT_FALSE(page->has_header("Access-Control-Allow-Origin"));
 }
