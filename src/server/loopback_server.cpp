@@ -22,7 +22,9 @@ namespace duzarer {
 namespace {
 
 constexpr const char* kTokenHeader = "X-Duzarer-Token";
-constexpr const char* kTokenCookie = "duzarer_token";
+// The cookie's name carries the port: cookies do not tell ports apart, so with one name for
+// all, a second instance opened in the same browser would replace the first one's cookie.
+std::string token_cookie_name(int port) { return "duzarer_token_" + std::to_string(port); }
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -191,7 +193,8 @@ void LoopbackServer::install_routes() {
             return httplib::Server::HandlerResponse::Handled;
         }
         const bool via_header = same_secret(req.get_header_value(kTokenHeader), token_);
-        const bool via_cookie = same_secret(cookie_value(req.get_header_value("Cookie"), kTokenCookie), token_);
+        const bool via_cookie =
+            same_secret(cookie_value(req.get_header_value("Cookie"), token_cookie_name(port_)), token_);
         const bool via_query = req.method == "GET" && req.path == "/" && same_secret(req.get_param_value("token"), token_);
         const bool is_ipc = req.path.rfind("/ipc/", 0) == 0;
         // A command needs the header itself: no other web site can set it.
@@ -203,7 +206,8 @@ void LoopbackServer::install_routes() {
         }
         if (via_query && !via_header) {
             res.status = 303;
-            res.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+            res.set_header("Set-Cookie",
+                           token_cookie_name(port_) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
             res.set_header("Location", "/");
             return httplib::Server::HandlerResponse::Handled;
         }
