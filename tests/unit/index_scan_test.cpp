@@ -245,6 +245,7 @@ private:
     void copy_file() {
         if (const auto file = any_file()) {
             const fs::path copy = dir() / ("copy-" + std::to_string(pick(10)) + ".md");
+            if (copy == *file) return;  // ids of saved pages vary between runs, so the picks do too
             fs::remove(copy);
             fs::copy_file(*file, copy);
             stamp_uniquely(copy);
