@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/file_versions.h"
 #include "core/index_lock.h"
 
 namespace duzarer {
@@ -14,6 +15,8 @@ struct AppState {
     std::filesystem::path trash_dir;
     std::filesystem::path settings_file;
     std::unique_ptr<IndexLock> index;
+    // The version of each note file the page holds (see FileVersions).
+    FileVersions page_versions;
 
     std::filesystem::path assets_dir() const { return notes_dir / "assets"; }
     std::filesystem::path backgrounds_dir() const {

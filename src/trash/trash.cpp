@@ -320,6 +320,19 @@ void TrashReservation::move_in() {
     moved_ = !ec;
 }
 
+void TrashReservation::write_in(std::string_view text) {
+    if (bin_id_.empty()) return;
+    write_file_atomically(note_in_bin(trash_dir_, bin_id_), text);
+    moved_ = true;
+}
+
+std::string put_note_copy_in_trash(const fs::path& trash_dir, const Frontmatter& meta, std::string_view body,
+                                   const std::string& deleted_at) {
+    TrashReservation reservation(trash_dir, meta.id + ".md", "", deleted_at);
+    reservation.write_in(render_note(meta, body));
+    return reservation.bin_id();
+}
+
 std::string move_note_to_trash(const fs::path& trash_dir, const fs::path& note_path, const std::string& group,
                                const std::string& deleted_at) {
     TrashReservation reservation(trash_dir, note_path, group, deleted_at);
