@@ -9,6 +9,7 @@
 #include "app/platform_services.h"
 #include "app/startup.h"
 #include "commands/dispatcher.h"
+#include "history/history_setup.h"
 #include "prefs/preferences.h"
 #include "server/loopback_server.h"
 #include "shell/gtk_shell.h"
@@ -58,6 +59,9 @@ int run_app(RunOptions options) {
     const PlatformServices platform(home_dir().value_or(started.app_data_dir));
     Services services;
     platform.fill(services);
+    // Lives until every command has finished, and records what is pending when it goes.
+    const auto history = open_page_history(*started.state, std::cerr);
+    services.history = history.get();
     Dispatcher dispatcher(build_command_table(), *started.state, services);
     ServerConfig config;
     config.port = options.port;

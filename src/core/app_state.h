@@ -5,6 +5,7 @@
 
 #include "core/file_versions.h"
 #include "core/index_lock.h"
+#include "core/note_changes.h"
 
 namespace duzarer {
 
@@ -17,6 +18,12 @@ struct AppState {
     std::unique_ptr<IndexLock> index;
     // The version of each note file the page holds (see FileVersions).
     FileVersions page_versions;
+    // The page history, when it runs; told of every save, delete and restore.
+    NoteChangeListener* note_changes = nullptr;
+
+    void note_changed(const std::filesystem::path& file, NoteChange change) const {
+        if (note_changes) note_changes->note_changed(file, change);
+    }
 
     std::filesystem::path assets_dir() const { return notes_dir / "assets"; }
     std::filesystem::path backgrounds_dir() const {

@@ -229,6 +229,7 @@ SavedNote save_note(AppState& state, const NoteInput& input) {
     const std::string text = render_note(note.meta, note.body);
     write_file_atomically(path, text);
     state.page_versions.page_holds(path, text);
+    state.note_changed(path, NoteChange::Saved);
     note.path = path_to_text(path);
 
     state.index->with([&](Database& db) { upsert_note(db, note); });
@@ -307,9 +308,11 @@ void delete_note(AppState& state, const std::string& id) {
         // The pages are grouped under the bin id the notebook's file is about to take.
         TrashReservation notebook(state.trash_dir, path, "", deleted_at);
         for (const auto& page : list_notebook_pages(db, id)) {
+            state.note_changed(page.path, NoteChange::Deleting);
             move_note_to_trash(state.trash_dir, page.path, notebook.bin_id(), deleted_at);
             remove_note_from_index(db, page.id);
         }
+        state.note_changed(path, NoteChange::Deleting);
         notebook.move_in();
         remove_note_from_index(db, id);
         batch.commit();

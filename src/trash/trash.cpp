@@ -148,14 +148,6 @@ std::vector<std::string> trash_group_ids(const fs::path& trash_dir, std::string_
     return ids;
 }
 
-// Where a note in the bin goes back to: the file it came from, which is its bin id unless
-// its tombstone names another (a later delete of the same file). A name that could lead
-// out of the notes folder is not trusted.
-fs::path restored_note_path(const fs::path& notes_dir, const fs::path& trash_dir, const std::string& id) {
-    const std::string name = read_tombstone(trash_dir, id).name;
-    return note_file_path(notes_dir, is_valid_trash_id(name) ? name : id);
-}
-
 // Reads a note file as UTF-8 and parses it; nothing when either fails.
 std::optional<Note> read_note_quietly(const fs::path& path) {
     try {
@@ -449,6 +441,13 @@ TrashPreview preview_trash_item(const fs::path& trash_dir, std::string_view id) 
     preview.title = note.meta.title;
     preview.body = std::string(first_characters(note.body, kPreviewCharacters, preview.truncated));
     return preview;
+}
+
+// The bin id names the file unless the tombstone names another (a later delete of the same
+// file). A name that could lead out of the notes folder is not trusted.
+fs::path restored_note_path(const fs::path& notes_dir, const fs::path& trash_dir, const std::string& id) {
+    const std::string name = read_tombstone(trash_dir, id).name;
+    return note_file_path(notes_dir, is_valid_trash_id(name) ? name : id);
 }
 
 std::size_t restore_trashed_note(Database& db, const fs::path& notes_dir, const fs::path& trash_dir,

@@ -120,6 +120,9 @@ void move_asset_to_trash(const std::filesystem::path& notes_dir, const std::file
 std::vector<TrashEntry> list_trash(const std::filesystem::path& trash_dir);
 TrashPreview preview_trash_item(const std::filesystem::path& trash_dir, std::string_view id);
 
+// The file a note in the bin goes back to: the one it came from.
+std::filesystem::path restored_note_path(const std::filesystem::path& notes_dir, const std::filesystem::path& trash_dir,
+                                         const std::string& id);
 // Moves a note and the pages grouped under it back to the notes folder, each under the
 // file name it had there, and indexes them.
 // The caller holds the index lock for the whole call. Returns the number of files moved.
