@@ -1,18 +1,35 @@
-// Measures the index rebuild, listing and search over generated corpora, each beside a
-// floor measured in the same run with plain SQLite, and the memory of a running server.
+// Measures the index over generated corpora of 10,000 and 100,000 notes, each figure beside a
+// floor measured in the same run and the machine's load at that moment:
+//   - the full rebuild, beside a plain-SQLite floor that reads each file, picks the header
+//     fields with a line scanner and the links with a substring search, and inserts the same
+//     rows into a fresh database file;
+//   - the start-up scan when nothing changed and when 1% changed, beside a floor that lists
+//     the folder, stats every file and reads the kept stamps;
+//   - both again with a cold page cache (dropped between runs; needs root);
+//   - listing and search (100,000 only);
+//   - a real `duzarer serve`: time to ready, warm and cold, and over HTTP (reply written and
+//     received) the link graph, backlinks and storage report, each beside its floor, and the
+//     server's memory after many calls.
 // Usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N]
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,107 +61,428 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The processor time of the whole process (all its threads), which other work on the
+// machine disturbs much less than the wall-clock time.
+double process_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// The processor time of the last time_once.
+double last_cpu = 0;
+
+template <typename Fn>
+double time_once(Fn&& fn) {
+    const auto start = Clock::now();
+    const double cpu_start = process_cpu_seconds();
+    fn();
+    last_cpu = process_cpu_seconds() - cpu_start;
+    return seconds_since(start);
+}
+
 template <typename Fn>
 double median_time(int runs, Fn&& fn) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        fn();
-        times.push_back(seconds_since(start));
-    }
+    for (int i = 0; i < runs; ++i) times.push_back(time_once(fn));
     return median(times);
+}
+
+// Wall-clock and processor times of interleaved runs.
+struct Timings {
+    std::vector<double> wall, cpu;
+    template <typename Fn>
+    void add(Fn&& fn) {
+        wall.push_back(time_once(fn));
+        cpu.push_back(last_cpu);
+    }
+};
+
+// The load average over the last minute, printed with every figure: other work on the
+// machine slows everything down.
+std::string load() {
+    double averages[1] = {0};
+    getloadavg(averages, 1);
+    char text[32];
+    std::snprintf(text, sizeof text, "load %.1f", averages[0]);
+    return text;
+}
+
+// Empties the page cache, so that the next reads come from the disk. Needs root.
+bool drop_caches() {
+    ::sync();
+    std::ofstream control("/proc/sys/vm/drop_caches");
+    if (!control) return false;
+    control << "3\n";
+    control.flush();
+    return static_cast<bool>(control);
+}
+
+void print_ratio(const char* label, std::size_t size, const Timings& ours, const Timings& floor, const char* target) {
+    const double wall = median(ours.wall), floor_wall = median(floor.wall);
+    std::printf("%-38s %6zu: %7.3f s (cpu %6.3f s)   floor %7.3f s (cpu %6.3f s)   ratio %5.2f   [%s]%s%s\n", label,
+                size, wall, median(ours.cpu), floor_wall, median(floor.cpu), floor_wall > 0 ? wall / floor_wall : 0.0,
+                load().c_str(), *target ? "   target " : "", target);
 }
 
 void check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-// The floor of a rebuild: read every file of the folder and insert the rows the generator
-// knows, with plain SQLite statements in one transaction. No parsing, no case mapping.
-class FloorIndex {
-public:
-    explicit FloorIndex(const fs::path& path) {
-        { Database schema = open_index(path); }  // the same schema and pragmas
-        check(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db_);
-        check(sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), db_);
-    }
-    ~FloorIndex() { sqlite3_close_v2(db_); }
+// ---- The plain-SQLite floor of a full rebuild
 
-    void rebuild(const fs::path& notes_dir, const Corpus& corpus) {
-        exec("BEGIN DEFERRED");
-        exec("DELETE FROM note_tags");
-        exec("DELETE FROM notes");
-        std::size_t bytes = 0;
-        for (const auto& entry : fs::directory_iterator(notes_dir))
-            if (entry.is_regular_file() && entry.path().extension() == ".md") bytes += read_file(entry.path()).size();
-        if (bytes == 0) throw std::runtime_error("nothing read");
-        sqlite3_stmt* note = prepare(
-            "INSERT INTO notes (id, path, title, title_lower, subject, subject_lower, tags_json, language, font, "
-            "favorite, created_at, updated_at, kind, folder, pinned, position) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-            "?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
-        sqlite3_stmt* tag = prepare("INSERT INTO note_tags (note_id, tag, tag_lower) VALUES (?1, ?2, ?3)");
-        for (const auto& n : corpus.notes) {
-            const std::string path = n.path.string();
-            bind(note, 1, n.id);
-            bind(note, 2, path);
-            bind(note, 3, n.title);
-            bind(note, 4, n.title);
-            bind(note, 5, n.subject);
-            bind(note, 6, n.subject);
-            bind(note, 7, "[]");
-            bind(note, 8, "en");
-            bind(note, 9, "Inter");
-            sqlite3_bind_int64(note, 10, n.favorite);
-            bind(note, 11, n.created_at);
-            bind(note, 12, n.updated_at);
-            bind(note, 13, n.kind);
-            bind(note, 14, n.folder);
-            sqlite3_bind_int64(note, 15, 0);
-            sqlite3_bind_int64(note, 16, n.position);
-            check(sqlite3_step(note), db_);
-            sqlite3_reset(note);
-            for (const auto& t : n.tags) {
-                bind(tag, 1, n.id);
-                bind(tag, 2, t);
-                bind(tag, 3, t);
-                check(sqlite3_step(tag), db_);
-                sqlite3_reset(tag);
-            }
+// A header field picked by a line scanner: no YAML, no escapes, no validation.
+struct PlainNote {
+    std::string id, title, subject, kind, folder, language = "en", font = "Inter", created_at, updated_at;
+    std::string favorite, pinned, position;
+    std::vector<std::string> tags;
+    std::vector<std::string> links, attachments;
+};
+
+std::string_view unquoted(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"')) return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// Runs after `from` up to white space or one of stops.
+std::vector<std::string> runs_after(std::string_view body, std::string_view marker, std::size_t keep,
+                                    std::string_view stops) {
+    std::vector<std::string> out;
+    for (const char* hit = static_cast<const char*>(::memmem(body.data(), body.size(), marker.data(), marker.size()));
+         hit;) {
+        const std::size_t start = static_cast<std::size_t>(hit - body.data()) + marker.size() - keep;
+        std::size_t end = start;
+        while (end < body.size() && !std::isspace(static_cast<unsigned char>(body[end])) &&
+               stops.find(body[end]) == std::string_view::npos)
+            ++end;
+        if (end > start + keep) {
+            std::string run(body.substr(start, end - start));
+            if (std::find(out.begin(), out.end(), run) == out.end()) out.push_back(std::move(run));
         }
-        sqlite3_finalize(note);
-        sqlite3_finalize(tag);
-        exec("COMMIT");
+        const std::size_t next = start + keep + 1;
+        if (next >= body.size()) break;
+        hit = static_cast<const char*>(::memmem(body.data() + next, body.size() - next, marker.data(), marker.size()));
     }
+    return out;
+}
 
-    // Runs a statement with text parameters and reads every column of every row as text.
-    std::size_t select(const std::string& sql, const std::vector<std::string>& params) {
-        sqlite3_stmt* s = prepare(sql.c_str());
+bool scan_note(std::string_view text, PlainNote& note) {
+    if (!text.starts_with("---\n")) return false;
+    std::size_t pos = 4;
+    bool in_tags = false;
+    for (;;) {
+        const std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) return false;
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line == "---") break;
+        if (in_tags && line.starts_with("- ")) {
+            note.tags.emplace_back(unquoted(line.substr(2)));
+            continue;
+        }
+        in_tags = false;
+        const std::size_t colon = line.find(": ");
+        const std::string_view key = line.substr(0, colon == std::string_view::npos ? line.size() - 1 : colon);
+        const std::string value(colon == std::string_view::npos ? std::string_view()
+                                                                : unquoted(line.substr(colon + 2)));
+        if (key == "id")
+            note.id = value;
+        else if (key == "title")
+            note.title = value;
+        else if (key == "subject")
+            note.subject = value;
+        else if (key == "tags")
+            in_tags = value.empty();
+        else if (key == "kind")
+            note.kind = value;
+        else if (key == "folder")
+            note.folder = value;
+        else if (key == "language")
+            note.language = value;
+        else if (key == "font")
+            note.font = value;
+        else if (key == "favorite")
+            note.favorite = value;
+        else if (key == "pinned")
+            note.pinned = value;
+        else if (key == "position")
+            note.position = value;
+        else if (key == "createdAt")
+            note.created_at = value;
+        else if (key == "updatedAt")
+            note.updated_at = value;
+    }
+    const std::string_view body = text.substr(pos);
+    note.links = runs_after(body, "duzarer://", 0, "\"')<>]");
+    note.attachments = runs_after(body, "](assets/", 7, "\")");
+    for (auto& more : runs_after(body, "src=\"assets/", 7, "\")"))
+        if (std::find(note.attachments.begin(), note.attachments.end(), more) == note.attachments.end())
+            note.attachments.push_back(std::move(more));
+    return !note.id.empty();
+}
+
+class PlainDatabase {
+public:
+    explicit PlainDatabase(const fs::path& path) {
+        check(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                              nullptr),
+              db_);
+    }
+    ~PlainDatabase() {
+        for (auto* s : statements_) sqlite3_finalize(s);
+        sqlite3_close_v2(db_);
+    }
+    void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_); }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(db_, sql, -1, &s, nullptr), db_);
+        statements_.push_back(s);
+        return s;
+    }
+    void bind(sqlite3_stmt* s, int i, std::string_view text) {
+        sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    void run(sqlite3_stmt* s) {
+        check(sqlite3_step(s), db_);
+        sqlite3_reset(s);
+    }
+    // Reads every column of every row; returns the number of rows.
+    std::size_t select(const std::string& sql, const std::vector<std::string>& params = {}) {
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr), db_);
         for (std::size_t i = 0; i < params.size(); ++i) bind(s, static_cast<int>(i + 1), params[i]);
         std::size_t rows = 0, bytes = 0;
         const int columns = sqlite3_column_count(s);
         while (sqlite3_step(s) == SQLITE_ROW) {
             ++rows;
             for (int c = 0; c < columns; ++c) {
-                const unsigned char* text = sqlite3_column_text(s, c);
-                bytes += text ? static_cast<std::size_t>(sqlite3_column_bytes(s, c)) : 0;
+                sqlite3_column_text(s, c);
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, c));
             }
         }
         sqlite3_finalize(s);
         return rows + (bytes == 0);
     }
+    sqlite3* handle() { return db_; }
 
 private:
-    void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_); }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(db_, sql, -1, &s, nullptr), db_);
-        return s;
-    }
-    void bind(sqlite3_stmt* s, int i, const std::string& text) {
-        sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
     sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
 };
+
+// Reads every note file on one thread and inserts the rows the index keeps (notes, tags,
+// links, attachments, file stamps, search rows) into a fresh file, secondary indexes made at
+// the end. Returns the number of notes.
+std::size_t floor_rebuild(const fs::path& notes_dir, const fs::path& db_path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db_path.string() + suffix);
+    PlainDatabase db(db_path);
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec(R"(CREATE TABLE notes (id TEXT PRIMARY KEY, path TEXT NOT NULL, title TEXT NOT NULL,
+        title_lower TEXT NOT NULL, subject TEXT NOT NULL, subject_lower TEXT NOT NULL, tags_json TEXT NOT NULL,
+        language TEXT NOT NULL, font TEXT NOT NULL, favorite INTEGER NOT NULL, pinned INTEGER NOT NULL,
+        position INTEGER NOT NULL, kind TEXT NOT NULL, folder TEXT NOT NULL, created_at TEXT NOT NULL,
+        updated_at TEXT NOT NULL);
+        CREATE TABLE note_tags (note_id TEXT NOT NULL, tag TEXT NOT NULL, tag_lower TEXT NOT NULL);
+        CREATE TABLE note_refs (note_id TEXT PRIMARY KEY, links TEXT NOT NULL, attachments TEXT NOT NULL) WITHOUT ROWID;
+        CREATE TABLE note_links (target TEXT NOT NULL, note_id TEXT NOT NULL, PRIMARY KEY (target, note_id)) WITHOUT ROWID;
+        CREATE TABLE note_files (name BLOB PRIMARY KEY, size INTEGER, modified_ns INTEGER, changed_ns INTEGER,
+        inode INTEGER, checked_ns INTEGER, note_id TEXT, problem TEXT) WITHOUT ROWID;
+        ATTACH DATABASE ':memory:' AS search;
+        CREATE TABLE search.note_search (note_id TEXT PRIMARY KEY, title_text TEXT NOT NULL,
+        subject_text TEXT NOT NULL, tag_texts BLOB NOT NULL) WITHOUT ROWID;)");
+    db.exec("BEGIN");
+    auto* note_row = db.prepare(
+        "INSERT OR REPLACE INTO notes VALUES (?1, ?2, ?3, ?3, ?4, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+    auto* tag_row = db.prepare("INSERT INTO note_tags VALUES (?1, ?2, ?2)");
+    auto* refs_row = db.prepare("INSERT OR REPLACE INTO note_refs VALUES (?1, ?2, ?3)");
+    auto* link_row = db.prepare("INSERT OR IGNORE INTO note_links VALUES (?1, ?2)");
+    auto* file_row = db.prepare("INSERT OR REPLACE INTO note_files VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, NULL)");
+    auto* search_row = db.prepare("INSERT OR REPLACE INTO search.note_search VALUES (?1, ?2, ?3, ?4)");
+    std::size_t count = 0;
+    std::string text;
+    DIR* dir = ::opendir(notes_dir.c_str());
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.ends_with(".md") || entry->d_type != DT_REG) continue;
+        const std::string path = (notes_dir / name).string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        ::fstat(fd, &info);
+        text.resize(static_cast<std::size_t>(info.st_size));
+        const ssize_t got = ::read(fd, text.data(), text.size());
+        ::close(fd);
+        text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        PlainNote note;
+        if (!scan_note(text, note)) continue;
+        std::string tags_json = "[";
+        std::string joined_tags;
+        for (const auto& t : note.tags) {
+            tags_json += (tags_json.size() > 1 ? ",\"" : "\"") + t + "\"";
+            joined_tags += (joined_tags.empty() ? "" : "\xFF") + t;
+        }
+        tags_json += "]";
+        db.bind(note_row, 1, note.id);
+        db.bind(note_row, 2, path);
+        db.bind(note_row, 3, note.title);
+        db.bind(note_row, 4, note.subject);
+        db.bind(note_row, 5, tags_json);
+        db.bind(note_row, 6, note.language);
+        db.bind(note_row, 7, note.font);
+        sqlite3_bind_int64(note_row, 8, note.favorite == "true");
+        sqlite3_bind_int64(note_row, 9, note.pinned == "true");
+        sqlite3_bind_int64(note_row, 10, note.position.empty() ? 0 : std::atoll(note.position.c_str()));
+        db.bind(note_row, 11, note.kind);
+        db.bind(note_row, 12, note.folder);
+        db.bind(note_row, 13, note.created_at);
+        db.bind(note_row, 14, note.updated_at);
+        db.run(note_row);
+        for (const auto& t : note.tags) {
+            db.bind(tag_row, 1, note.id);
+            db.bind(tag_row, 2, t);
+            db.run(tag_row);
+        }
+        if (!note.links.empty() || !note.attachments.empty()) {
+            std::string links, attachments;
+            for (const auto& l : note.links) links += (links.empty() ? "" : "\n") + l;
+            for (const auto& a : note.attachments) attachments += (attachments.empty() ? "" : "\n") + a;
+            db.bind(refs_row, 1, note.id);
+            db.bind(refs_row, 2, links);
+            db.bind(refs_row, 3, attachments);
+            db.run(refs_row);
+            for (const auto& l : note.links) {
+                db.bind(link_row, 1, l);
+                db.bind(link_row, 2, note.id);
+                db.run(link_row);
+            }
+        }
+        sqlite3_bind_blob(file_row, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(file_row, 2, info.st_size);
+        sqlite3_bind_int64(file_row, 3, info.st_mtim.tv_sec);
+        sqlite3_bind_int64(file_row, 4, info.st_ctim.tv_sec);
+        sqlite3_bind_int64(file_row, 5, static_cast<sqlite3_int64>(info.st_ino));
+        sqlite3_bind_int64(file_row, 6, 0);
+        db.bind(file_row, 7, note.id);
+        db.run(file_row);
+        db.bind(search_row, 1, note.id);
+        db.bind(search_row, 2, note.title);
+        db.bind(search_row, 3, note.subject);
+        sqlite3_bind_blob(search_row, 4, joined_tags.data(), static_cast<int>(joined_tags.size()), SQLITE_STATIC);
+        db.run(search_row);
+        ++count;
+    }
+    ::closedir(dir);
+    db.exec(R"(CREATE INDEX idx_note_tags_lower ON note_tags(tag_lower);
+        CREATE INDEX idx_note_tags_note ON note_tags(note_id);
+        CREATE INDEX idx_notes_subject_lower ON notes(subject_lower);
+        CREATE INDEX idx_notes_folder ON notes(folder);)");
+    db.exec("COMMIT");
+    return count;
+}
+
+// The floor of a start-up scan when nothing changed: list the folder, stat every note file
+// and read the kept stamps.
+std::size_t floor_unchanged_start(const fs::path& notes_dir, const fs::path& index_path) {
+    std::size_t files = 0;
+    DIR* dir = ::opendir(notes_dir.c_str());
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!std::string_view(entry->d_name).ends_with(".md")) continue;
+        struct stat info {};
+        files += ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    ::closedir(dir);
+    PlainDatabase db(index_path);
+    return files + db.select("SELECT * FROM note_files") - files;
+}
+
+// ---- The real server
+
+class ServerProcess {
+public:
+    explicit ServerProcess(const fs::path& home) : home_(home) {}
+    ~ServerProcess() { stop(); }
+
+    // Starts `duzarer serve` and waits until it listens; returns the seconds that took.
+    double start() {
+#ifdef DUZARER_BINARY
+        const fs::path runtime = home_ / "Library/Application Support/com.kel-vara.desktop/server.json";
+        fs::remove(runtime);
+        std::string home_var = "HOME=" + home_.string();
+        std::string path_var = "PATH=/usr/bin:/bin";
+        char* envp[] = {home_var.data(), path_var.data(), nullptr};
+        std::string binary = DUZARER_BINARY, serve = "serve";
+        char* argv[] = {binary.data(), serve.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const auto started = Clock::now();
+        const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv, envp);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) throw std::runtime_error("could not start the server");
+        while (!fs::exists(runtime) && seconds_since(started) < 300)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const double ready = seconds_since(started);
+        const Json info = Json::parse(read_file(runtime));
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", info.at("port").get<int>());
+        client_->set_read_timeout(300, 0);
+        headers_ = {{"X-Duzarer-Token", info.at("token").get<std::string>()}};
+        return ready;
+#else
+        throw std::runtime_error("built without the server's path");
+#endif
+    }
+
+    // Calls a command and returns the seconds until the whole reply arrived.
+    double call(const std::string& command, const std::string& args = "{}", std::size_t* bytes = nullptr) {
+        const auto start = Clock::now();
+        const auto reply = client_->Post("/ipc/" + command, headers_, args, "application/json");
+        const double seconds = seconds_since(start);
+        if (!reply || reply->status != 200) throw std::runtime_error(command + " failed");
+        if (bytes) *bytes = reply->body.size();
+        return seconds;
+    }
+
+    // The server's processor time so far (all its threads), from /proc.
+    double cpu_seconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+
+    // Resident and peak memory in MB, from /proc.
+    std::pair<double, double> memory_mb() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        double rss = 0, peak = 0;
+        while (std::getline(status, line)) {
+            if (line.starts_with("VmRSS:")) rss = std::stod(line.substr(6)) / 1024;
+            if (line.starts_with("VmHWM:")) peak = std::stod(line.substr(6)) / 1024;
+        }
+        return {rss, peak};
+    }
+
+    void stop() {
+        client_.reset();
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    fs::path home_;
+    pid_t pid_ = -1;
+    std::unique_ptr<httplib::Client> client_;
+    httplib::Headers headers_;
+};
+
+// ---- Search
 
 struct Search {
     std::string label;
@@ -155,7 +493,6 @@ struct Search {
 
 // The statement query_notes builds, for the floor to run with plain SQLite.
 std::pair<std::string, std::vector<std::string>> search_sql(const Search& s) {
-    // Same shape as the index's own query for a text search: three contains-tests.
     const std::string q = to_lower(s.text);
     std::string sql = std::string("SELECT ") + kSummaryColumns + " FROM notes WHERE 1=1";
     std::vector<std::string> params;
@@ -178,61 +515,153 @@ std::pair<std::string, std::vector<std::string>> search_sql(const Search& s) {
     return {sql, params};
 }
 
-// Peak and current resident memory of a process, in MB, from /proc.
-std::pair<double, double> memory_mb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    double rss = 0, peak = 0;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:")) rss = std::stod(line.substr(6)) / 1024;
-        if (line.starts_with("VmHWM:")) peak = std::stod(line.substr(6)) / 1024;
+void measure_search(Database& db, const fs::path& floor_path, const Corpus& corpus, int runs) {
+    PlainDatabase floor(floor_path);
+    std::vector<NoteSummary> rows;
+    const double list_query = median_time(runs * 3, [&] { rows = query_notes(db, "", {}, {}); });
+    std::size_t reply_bytes = 0;
+    const double list_json = median_time(runs * 3, [&] { reply_bytes = query_notes_json(db, "", {}, {}).size(); });
+    const double list_floor = median_time(runs * 3, [&] {
+        floor.select(std::string("SELECT ") + kSummaryColumns +
+                     " FROM notes ORDER BY favorite DESC, updated_at DESC, title COLLATE NOCASE ASC");
+    });
+    std::printf("list_notes %zu: query %.1f ms, with JSON reply %.1f ms (%.1f MB)   floor %.1f ms   [%s]\n",
+                rows.size(), list_query * 1000, list_json * 1000, reply_bytes / 1e6, list_floor * 1000, load().c_str());
+    const std::vector<Search> searches = {
+        {"word", "physics", {}, {}},
+        {"two words", "theory 12", {}, {}},
+        {"non-ASCII", "STRASSE", {}, {}},
+        {"rare", "no such thing", {}, {}},
+        {"tag", "", {corpus.tags[5]}, {}},
+        {"subject", "", {}, {corpus.subjects[3]}},
+        {"text+tag+subject", "notes", {corpus.tags[7]}, {corpus.subjects[1]}},
+    };
+    std::vector<double> all;
+    for (const auto& s : searches) {
+        const std::size_t hits = query_notes(db, s.text, s.tags, s.subjects).size();
+        const double ours = median_time(runs * 3, [&] { (void)query_notes_json(db, s.text, s.tags, s.subjects); });
+        all.push_back(ours);
+        const auto [sql, params] = search_sql(s);
+        const double floor_time = median_time(runs * 3, [&] { floor.select(sql, params); });
+        std::printf("search_notes %-17s %6zu hits: %6.1f ms   floor %6.1f ms\n", (s.label + ":").c_str(), hits,
+                    ours * 1000, floor_time * 1000);
     }
-    return {rss, peak};
+    std::printf("search_notes median over the searches: %.1f ms (target < 50 ms)   [%s]\n", median(all) * 1000,
+                load().c_str());
 }
 
-// Starts the real server on the corpus and measures its start-up and memory.
-void measure_server(const fs::path& home, std::size_t notes) {
-#ifdef DUZARER_BINARY
-    const fs::path runtime = home / "Library/Application Support/com.kel-vara.desktop/server.json";
-    fs::remove(runtime);
-    std::string home_var = "HOME=" + home.string();
-    std::string path_var = "PATH=/usr/bin:/bin";
-    char* envp[] = {home_var.data(), path_var.data(), nullptr};
-    std::string binary = DUZARER_BINARY, serve = "serve";
-    char* argv[] = {binary.data(), serve.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const auto start = Clock::now();
-    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp) != 0) return;
-    posix_spawn_file_actions_destroy(&actions);
-    while (!fs::exists(runtime) && seconds_since(start) < 120)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const double ready = seconds_since(start);
-    const Json info = Json::parse(read_file(runtime));
-    const double started_rss = memory_mb(pid).first;
-    httplib::Client client("127.0.0.1", info.at("port").get<int>());
-    client.set_read_timeout(120, 0);
-    const httplib::Headers headers = {{"X-Duzarer-Token", info.at("token").get<std::string>()}};
-    const auto list_start = Clock::now();
-    auto list = client.Post("/ipc/list_notes", headers, "{}", "application/json");
-    const double list_seconds = seconds_since(list_start);
-    client.Post("/ipc/search_notes", headers, R"({"text":"physics","tags":[],"subjects":[]})", "application/json");
-    const auto [rss, peak] = memory_mb(pid);
-    std::printf("server %zu: ready in %.2f s (start-up incl. rebuild); list_notes over HTTP %.0f ms, %.1f MB reply\n",
-                notes, ready, list_seconds * 1000, list ? list->body.size() / 1e6 : 0.0);
+// ---- One corpus
+
+// Rewrites every hundredth note file with a changed title, as edits made elsewhere would.
+std::size_t change_one_in_a_hundred(const Corpus& corpus, unsigned round) {
+    std::size_t changed = 0;
+    for (std::size_t i = round % 100; i < corpus.notes.size(); i += 100) {
+        Note note = read_note_file(corpus.notes[i].path);
+        note.meta.title += " (edited)";
+        write_file_atomically(corpus.notes[i].path, render_note(note.meta, note.body));
+        ++changed;
+    }
+    return changed;
+}
+
+// The kept stamps count as settled only when taken a moment after the files last changed.
+void let_files_settle() { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); }
+
+void measure_server(const fs::path& home, const fs::path& floor_path, const fs::path& notes_dir, std::size_t size,
+                    bool cold_possible) {
+    ServerProcess server(home);
+    server.start();  // brings the kept index up to date after the in-process runs above
+    server.stop();
+    let_files_settle();
+    server.start();
+    server.stop();
+    const double warm_ready = server.start();
+    const double started_rss = server.memory_mb().first;
+    std::printf("server start, nothing changed, warm %6zu: ready in %.3f s   [%s]   target < 0.5 s at 100,000\n", size,
+                warm_ready, load().c_str());
+
+    // Link graph, backlinks and storage report over HTTP: the reply written, sent and received.
+    PlainDatabase floor(floor_path);
+    std::size_t graph_bytes = 0, backlink_bytes = 0;
+    double cpu_start = server.cpu_seconds();
+    const double graph = median_time(3, [&] { server.call("get_link_graph", "{}", &graph_bytes); });
+    const double graph_cpu = (server.cpu_seconds() - cpu_start) / 3;
+    const double graph_floor = median_time(3, [&] {
+        floor.select(
+            "SELECT n.id, n.title, n.kind, n.folder, n.subject, n.tags_json, n.created_at, n.updated_at, r.links, "
+            "r.attachments FROM notes n LEFT JOIN note_refs r ON r.note_id = n.id ORDER BY n.favorite DESC, "
+            "n.updated_at DESC, n.title COLLATE NOCASE ASC");
+    });
     std::printf(
-        "server %zu: memory %.1f MB resident once started, %.1f MB after listing and searching, %.1f MB peak"
-        " (target < 100 MB)\n",
-        notes, started_rss, rss, peak);
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-#else
-    (void)home;
-    (void)notes;
-#endif
+        "get_link_graph %6zu: %.1f ms (server cpu %.0f ms; %.1f MB reply)   floor (the same rows read) %.1f ms  "
+        " [%s]   target < 300 ms\n",
+        size, graph * 1000, graph_cpu * 1000, graph_bytes / 1e6, graph_floor * 1000, load().c_str());
+
+    // Backlinks of the most linked note and of a few others.
+    std::string most_linked;
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(floor.handle(),
+                           "SELECT target FROM note_links GROUP BY target ORDER BY count(*) DESC LIMIT 1", -1, &s,
+                           nullptr);
+        if (sqlite3_step(s) == SQLITE_ROW) most_linked = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+    }
+    const std::string args = Json{{"id", most_linked}}.dump();
+    cpu_start = server.cpu_seconds();
+    const double backlinks = median_time(9, [&] { server.call("find_backlinks", args, &backlink_bytes); });
+    const double backlinks_cpu = (server.cpu_seconds() - cpu_start) / 9;
+    const double backlinks_floor = median_time(9, [&] {
+        floor.select(std::string("SELECT ") + kSummaryColumns +
+                         " FROM note_links l JOIN notes ON notes.id = l.note_id WHERE l.target >= ?1 AND l.target < "
+                         "?2 ORDER BY updated_at DESC",
+                     {most_linked, most_linked + "\xFF"});
+    });
+    std::printf(
+        "find_backlinks %6zu: %.1f ms (server cpu %.1f ms; %.1f kB reply)   floor (the same rows read) %.1f ms "
+        "  [%s]   target < 20 ms\n",
+        size, backlinks * 1000, backlinks_cpu * 1000, backlink_bytes / 1e3, backlinks_floor * 1000, load().c_str());
+
+    cpu_start = server.cpu_seconds();
+    const double storage = median_time(3, [&] { server.call("get_storage_usage"); });
+    const double storage_cpu = (server.cpu_seconds() - cpu_start) / 3;
+    const double storage_floor = median_time(3, [&] {
+        std::size_t files = 0;
+        for (const auto& e : fs::recursive_directory_iterator(notes_dir.parent_path())) files += e.is_regular_file();
+        if (files == 0) throw std::runtime_error("no files");
+    });
+    std::printf(
+        "get_storage_usage %6zu: %.1f ms (server cpu %.0f ms)   floor (every file of the data folder stat'ed) "
+        "%.1f ms   [%s]   target < 300 ms\n",
+        size, storage * 1000, storage_cpu * 1000, storage_floor * 1000, load().c_str());
+
+    // Memory after a long sequence of large replies.
+    for (int i = 0; i < 6; ++i) {
+        server.call("get_link_graph");
+        server.call("get_storage_usage");
+        server.call("list_notes");
+        server.call("search_notes", R"({"text":"physics","tags":[],"subjects":[]})");
+        for (int b = 0; b < 5; ++b) server.call("find_backlinks", args);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto [rss, peak] = server.memory_mb();
+    std::printf(
+        "server memory %6zu: %.1f MB resident once started, %.1f MB after 6 rounds of graph, storage, listing, "
+        "search and backlinks, %.1f MB peak   target < 100 MB\n",
+        size, started_rss, rss, peak);
+    server.stop();
+
+    if (cold_possible) {
+        drop_caches();
+        const double cold_ready = server.start();
+        std::size_t list_bytes = 0;
+        const double first_list = server.call("list_notes", "{}", &list_bytes);
+        std::printf(
+            "server start, nothing changed, cold %6zu: ready in %.3f s, first list_notes %.0f ms (%.1f MB)   "
+            "[%s]   target < 2 s at 100,000\n",
+            size, cold_ready, first_list * 1000, list_bytes / 1e6, load().c_str());
+        server.stop();
+    }
 }
 
 void run_size(const fs::path& dir, std::size_t size, int runs) {
@@ -240,92 +669,90 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
     const fs::path notes_dir = home / "Documents/Duzarer/notes";
     auto start = Clock::now();
     const Corpus corpus = generate_corpus(notes_dir, size);
-    std::printf("\ncorpus %zu files (%zu broken), %.1f MB, generated in %.1f s\n", size, corpus.broken_files,
-                corpus.bytes / 1e6, seconds_since(start));
+    std::printf("\ncorpus %zu files (%zu broken), %.1f MB, generated in %.1f s   [%s]\n", size, corpus.broken_files,
+                corpus.bytes / 1e6, seconds_since(start), load().c_str());
 
-    const fs::path index_path = dir / ("index-" + std::to_string(size) + ".sqlite");
+    // The index where the app keeps it, so that the server measured below starts from it.
+    const fs::path index_path = home / "Library/Application Support/com.kel-vara.desktop/index.sqlite";
     const fs::path floor_path = dir / ("floor-" + std::to_string(size) + ".sqlite");
-    for (const auto& p : {index_path, floor_path})
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p.string() + suffix);
-    Database db = open_index(index_path);
-    FloorIndex floor(floor_path);
+    fs::create_directories(index_path.parent_path());
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(index_path.string() + suffix);
     std::ostringstream skipped;
-
-    // One untimed round of each warms the page cache and fills both databases, as at a
-    // normal start, where the index already holds the previous run's rows.
-    std::size_t indexed = rebuild_index(db, notes_dir, skipped);
-    floor.rebuild(notes_dir, corpus);
-    std::vector<double> ours, plain;
-    for (int i = 0; i < runs; ++i) {  // interleaved, so both see the same machine load
-        start = Clock::now();
-        skipped.str("");
+    std::size_t indexed = 0;
+    {
+        Database db = open_index(index_path);
+        // One untimed round of each warms the page cache and fills the index, as the app's
+        // rebuild finds it: full of the previous rows.
         indexed = rebuild_index(db, notes_dir, skipped);
-        ours.push_back(seconds_since(start));
-        start = Clock::now();
-        floor.rebuild(notes_dir, corpus);
-        plain.push_back(seconds_since(start));
-    }
-    const double rebuild = median(ours), rebuild_floor = median(plain);
-    // Where the time goes: reading and parsing alone, without the database.
-    const double parse_only = median_time(runs, [&] {
-        for (const auto& entry : fs::directory_iterator(notes_dir)) {
-            if (entry.path().extension() != ".md") continue;
-            try {
-                (void)read_note_file(entry.path());
-            } catch (const AppError&) {
-            }
+        floor_rebuild(notes_dir, floor_path);
+        Timings ours, plain;
+        for (int i = 0; i < runs; ++i) {  // interleaved, so that both see the same load
+            skipped.str("");
+            ours.add([&] { indexed = rebuild_index(db, notes_dir, skipped); });
+            plain.add([&] { floor_rebuild(notes_dir, floor_path); });
         }
-    });
-    const double read_only = median_time(runs, [&] {
-        for (const auto& entry : fs::directory_iterator(notes_dir))
-            if (entry.path().extension() == ".md") (void)read_file(entry.path());
-    });
-    std::printf("  (reading alone %.3f s, reading and parsing %.3f s)\n", read_only, parse_only);
-    std::printf("rebuild %zu: %.3f s   floor %.3f s   ratio %.2f   (%zu indexed; targets: < 1.5x floor%s)\n", size,
-                rebuild, rebuild_floor, rebuild / rebuild_floor, indexed, size <= 10000 ? ", < 0.5 s" : "");
-
-    if (size >= 100000) {
-        std::vector<NoteSummary> rows;
-        const double list_query = median_time(runs * 3, [&] { rows = query_notes(db, "", {}, {}); });
-        std::size_t reply_bytes = 0;
-        const double list_json = median_time(runs * 3, [&] { reply_bytes = query_notes_json(db, "", {}, {}).size(); });
-        const double list_floor = median_time(runs * 3, [&] {
-            floor.select(std::string("SELECT ") + kSummaryColumns +
-                             " FROM notes ORDER BY favorite DESC, updated_at DESC, title COLLATE NOCASE ASC",
-                         {});
+        print_ratio("full rebuild, warm", size, ours, plain, "< 1.5x floor");
+        const double read_only = median_time(runs, [&] {
+            std::string buffer;
+            for (const auto& entry : fs::directory_iterator(notes_dir))
+                if (entry.path().extension() == ".md") read_file_into(entry.path(), buffer);
         });
-        std::printf("list_notes %zu: query %.1f ms, with JSON reply %.1f ms (%.1f MB)   floor %.1f ms   ratio %.2f\n",
-                    rows.size(), list_query * 1000, list_json * 1000, reply_bytes / 1e6, list_floor * 1000,
-                    list_query / list_floor);
+        std::printf("  (reading every file on one thread alone: %.3f s; %zu notes indexed)\n", read_only, indexed);
 
-        const std::vector<Search> searches = {
-            {"word", "physics", {}, {}},
-            {"two words", "theory 12", {}, {}},
-            {"non-ASCII", "STRASSE", {}, {}},
-            {"rare", "no such thing", {}, {}},
-            {"tag", "", {corpus.tags[5]}, {}},
-            {"subject", "", {}, {corpus.subjects[3]}},
-            {"text+tag+subject", "notes", {corpus.tags[7]}, {corpus.subjects[1]}},
-        };
-        std::vector<double> all_ours;
-        for (const auto& s : searches) {
-            // Timed as the command runs: the reply text written from the rows.
-            const std::size_t hits = query_notes(db, s.text, s.tags, s.subjects).size();
-            std::vector<double> times;
-            for (int i = 0; i < runs * 3; ++i) {
-                start = Clock::now();
-                const std::string reply = query_notes_json(db, s.text, s.tags, s.subjects);
-                times.push_back(seconds_since(start));
-            }
-            all_ours.push_back(median(times));
-            const auto [sql, params] = search_sql(s);
-            const double floor_time = median_time(runs * 3, [&] { floor.select(sql, params); });
-            std::printf("search_notes %-17s %6zu hits: %6.1f ms   floor %6.1f ms\n", (s.label + ":").c_str(), hits,
-                        median(times) * 1000, floor_time * 1000);
+        // The start-up scan: nothing changed, then 1% changed.
+        let_files_settle();
+        refresh_index(db, notes_dir, skipped);
+        Timings unchanged, unchanged_floor;
+        for (int i = 0; i < runs; ++i) {
+            IndexScanReport report;
+            unchanged.add([&] { report = refresh_index(db, notes_dir, skipped); });
+            if (report.full || report.files_read > 0)
+                std::printf("  (unexpected: %zu files read)\n", report.files_read);
+            unchanged_floor.add([&] { floor_unchanged_start(notes_dir, index_path); });
         }
-        std::printf("search_notes median over the searches: %.1f ms (target < 50 ms)\n", median(all_ours) * 1000);
+        print_ratio("start-up scan, nothing changed, warm", size, unchanged, unchanged_floor,
+                    size >= 100000 ? "< 0.5 s" : "");
+        Timings changed;
+        std::size_t files_read = 0;
+        for (int i = 0; i < runs; ++i) {
+            change_one_in_a_hundred(corpus, static_cast<unsigned>(i + 1));
+            changed.add([&] { files_read = refresh_index(db, notes_dir, skipped).files_read; });
+        }
+        std::printf("%-38s %6zu: %7.3f s (cpu %6.3f s)   (%zu files read)   [%s]\n", "start-up scan, 1% changed, warm",
+                    size, median(changed.wall), median(changed.cpu), files_read, load().c_str());
+        if (size >= 100000) measure_search(db, floor_path, corpus, runs);
     }
-    measure_server(home, size);
+
+    // Cold: the page cache emptied before each run.
+    const bool cold_possible = drop_caches();
+    if (!cold_possible) {
+        std::printf("cold figures need root (to write /proc/sys/vm/drop_caches): skipped\n");
+    } else {
+        let_files_settle();
+        {
+            Database db = open_index(index_path);
+            refresh_index(db, notes_dir, skipped);  // every stamp settled
+        }
+        Timings cold_unchanged, cold_unchanged_floor, cold_rebuild, cold_floor;
+        drop_caches();
+        cold_unchanged.add([&] {
+            Database db = open_index(index_path);
+            refresh_index(db, notes_dir, skipped);
+        });
+        drop_caches();
+        cold_unchanged_floor.add([&] { floor_unchanged_start(notes_dir, index_path); });
+        print_ratio("start-up scan, nothing changed, cold", size, cold_unchanged, cold_unchanged_floor,
+                    size >= 100000 ? "< 2 s" : "");
+        drop_caches();
+        cold_rebuild.add([&] {
+            Database db = open_index(index_path);
+            rebuild_index(db, notes_dir, skipped);
+        });
+        drop_caches();
+        cold_floor.add([&] { floor_rebuild(notes_dir, floor_path); });
+        print_ratio("full rebuild, cold", size, cold_rebuild, cold_floor, "");
+    }
+    measure_server(home, floor_path, notes_dir, size, cold_possible);
 }
 
 }  // namespace
@@ -352,7 +779,8 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured
     std::filesystem::create_directories(dir);
-    std::printf("Duzarer benchmark in %s, %d timed runs each (medians)\n", dir.c_str(), runs);
+    std::printf("Duzarer index benchmark in %s, %d timed runs each (medians), %u processors\n", dir.c_str(), runs,
+                std::thread::hardware_concurrency());
     try {
         for (const auto size : sizes) duzarer::bench::run_size(dir, size, runs);
     } catch (const std::exception& e) {

@@ -50,7 +50,8 @@ StartupResult run_startup(std::ostream& out, std::ostream& err) {
     remove_stale_temporary_files(notes_dir);
 
     auto db = required_step("Couldn't open the index", [&] { return open_index(result.app_data_dir / "index.sqlite"); });
-    const auto count = required_step("Couldn't rebuild the index", [&] { return rebuild_index(db, notes_dir); });
+    // The index kept from the last start is brought up to date: only changed files are read.
+    const auto count = required_step("Couldn't rebuild the index", [&] { return refresh_index(db, notes_dir, err).indexed; });
     out << "Indexed " << count << " note(s) from " << notes_dir.string() << std::endl;
 
     const auto purged = purge_expired_trash(result.data_dir / "trash", std::chrono::system_clock::now());

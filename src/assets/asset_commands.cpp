@@ -5,7 +5,7 @@
 #include "commands/modules.h"
 #include "core/app_error.h"
 #include "notes/note_format.h"
-#include "notes/query.h"
+#include "notes/organisation.h"
 #include "trash/trash.h"
 
 namespace duzarer {
@@ -66,7 +66,7 @@ void register_asset_commands(CommandTable& table) {
 
     table.add({"get_storage_usage", Mode::Async, {}, [](CommandContext& context, const Args&) -> Json {
                    AppState& state = context.state;
-                   const auto notes = state.index->with([](Database& db) { return query_notes(db, "", {}, {}); });
+                   const auto membership = state.index->with([](Database& db) { return notebook_membership(db); });
                    std::filesystem::path app_data;
                    try {
                        app_data = resolve_app_data_dir();
@@ -75,7 +75,7 @@ void register_asset_commands(CommandTable& table) {
                    }
                    const StorageLocations where{state.notes_dir, state.trash_dir, state.backgrounds_dir(),
                                                 state.settings_file, app_data};
-                   return storage_usage_to_json(measure_storage(notes, where));
+                   return storage_usage_to_json(measure_storage(membership, where));
                }});
 }
 

@@ -1,9 +1,12 @@
 #include "assets/storage_usage.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <functional>
+#include <memory>
 #include <system_error>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "assets/assets.h"
 
@@ -64,44 +67,47 @@ Category asset_category(const fs::path& file) {
     return kOther;
 }
 
-// Note id -> true for a notebook, false for a page inside a notebook.
-std::unordered_map<std::string, bool> notebook_membership(const std::vector<NoteSummary>& notes) {
-    std::unordered_set<std::string> notebooks;
-    for (const auto& note : notes)
-        if (note.kind == "folder") notebooks.insert(note.id);
-    std::unordered_map<std::string, bool> membership;
-    for (const auto& note : notes) {
-        if (note.kind == "folder")
-            membership[note.id] = true;
-        else if (notebooks.contains(note.folder))
-            membership.emplace(note.id, false);
-    }
-    return membership;
-}
-
-void measure_notes_folder(const fs::path& notes_dir, const std::unordered_map<std::string, bool>& membership,
-                          Tally& tally) {
-    std::error_code ec;
-    fs::directory_iterator it(notes_dir, ec);
-    if (ec) return;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        const auto& path = it->path();
-        const auto type = type_of(*it);
-        if (type == fs::file_type::directory) {
-            const bool assets = path.filename() == "assets";
-            walk_files(path,
-                       [&](const fs::path& file) { tally.add_file(assets ? asset_category(file) : kOther, file); });
-        } else if (type == fs::file_type::regular) {
-            if (lower_extension(path) != "md") {
-                tally.add_file(kOther, path);
-                continue;
-            }
-            const auto found = membership.find(path.stem().string());
-            if (found == membership.end())
-                tally.add_file(kPages, path);
-            else
-                tally.add(kNotebooks, size_of(path), found->second ? 1 : 0);
+// The notes folder itself holds the note files, tens of thousands of them: it is listed
+// with one directory handle and each file measured relative to it.
+void measure_notes_folder(const fs::path& notes_dir, const NotebookMembership& membership, Tally& tally) {
+    struct DirCloser {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(notes_dir.c_str()));
+    if (!dir) return;
+    const int fd = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            // Gone meanwhile, or not to be looked at: a regular file counts with 0 bytes.
+            if (entry->d_type != DT_REG) continue;
+            info = {};
+            info.st_mode = S_IFREG;
         }
+        if (S_ISDIR(info.st_mode)) {
+            const bool assets = name == "assets";
+            walk_files(notes_dir / name,
+                       [&](const fs::path& file) { tally.add_file(assets ? asset_category(file) : kOther, file); });
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) continue;
+        const auto bytes = static_cast<std::uint64_t>(info.st_size);
+        // Tens of thousands of names: taken apart as texts, as std::filesystem would ("a.MD"
+        // has the extension md and the stem a; ".md" has no extension).
+        const std::size_t dot = name.rfind('.');
+        const bool md = dot != std::string_view::npos && dot > 0 && name.size() - dot == 3 &&
+                        (name[dot + 1] | 0x20) == 'm' && (name[dot + 2] | 0x20) == 'd';
+        if (!md) {
+            tally.add(kOther, bytes);
+            continue;
+        }
+        const auto found = membership.find(name.substr(0, dot));
+        if (found == membership.end())
+            tally.add(kPages, bytes);
+        else
+            tally.add(kNotebooks, bytes, found->second ? 1 : 0);
     }
 }
 
@@ -113,10 +119,10 @@ bool is_bin_item(const fs::path& file) {
 
 }  // namespace
 
-StorageUsage measure_storage(const std::vector<NoteSummary>& notes, const StorageLocations& where) {
+StorageUsage measure_storage(const NotebookMembership& membership, const StorageLocations& where) {
     StorageUsage usage;
     Tally tally(usage);
-    measure_notes_folder(where.notes_dir, notebook_membership(notes), tally);
+    measure_notes_folder(where.notes_dir, membership, tally);
     walk_files(where.trash_dir,
                [&](const fs::path& file) { tally.add(kTrash, size_of(file), is_bin_item(file) ? 1 : 0); });
     walk_files(where.backgrounds_dir, [&](const fs::path& file) { tally.add_file(kOther, file); });

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "notes/note.h"
+#include "notes/organisation.h"
 
 namespace duzarer {
 
@@ -35,10 +35,10 @@ struct StorageLocations {
     std::filesystem::path app_data_dir;   // holds index.sqlite and its journal files
 };
 
-// Measures everything on disk. notes is the index's listing, which tells notebooks and
-// their pages apart from other notes. Folders that can't be listed are skipped, sizes that
-// can't be read count as 0, and links are never followed.
-StorageUsage measure_storage(const std::vector<NoteSummary>& notes, const StorageLocations& where);
+// Measures everything on disk. membership, from the index, tells notebooks and their pages
+// apart from other notes (see notebook_membership). Folders that can't be listed are skipped,
+// sizes that can't be read count as 0, and links are never followed.
+StorageUsage measure_storage(const NotebookMembership& membership, const StorageLocations& where);
 
 Json storage_usage_to_json(const StorageUsage& usage);
 

@@ -38,7 +38,28 @@ private:
     int fd_;
 };
 
+FileStamp stamp_of(const struct stat& info) {
+    FileStamp stamp;
+    stamp.size = static_cast<std::int64_t>(info.st_size);
+    stamp.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    stamp.changed_ns = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    return stamp;
+}
+
 } // namespace
+
+std::optional<FileStamp> stamp_file(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return stamp_of(info);
+}
+
+std::optional<FileStamp> stamp_file_at(int dir_fd, const char* name) {
+    struct stat info {};
+    if (::fstatat(dir_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return stamp_of(info);
+}
 
 std::string read_file(const std::filesystem::path& path) {
     std::string out;
@@ -46,7 +67,7 @@ std::string read_file(const std::filesystem::path& path) {
     return out;
 }
 
-void read_file_into(const std::filesystem::path& path, std::string& out) {
+void read_file_into(const std::filesystem::path& path, std::string& out, FileStamp* stamp) {
     out.clear();
     // Without blocking: opening a named pipe for reading would wait for a writer forever.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -58,6 +79,7 @@ void read_file_into(const std::filesystem::path& path, std::string& out) {
     // the next; a file that grows meanwhile is still read to its end.
     std::size_t initial = 4096;
     if (info.st_size > 0) initial = static_cast<std::size_t>(info.st_size) + 1;
+    if (stamp) *stamp = stamp_of(info);
     out.resize(initial);
     std::size_t size = 0;
     for (;;) {

@@ -1,16 +1,35 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace duzarer {
 
+// What tells one version of a file from another without reading it. Every write changes the
+// change time, which no program can set, and a rewrite through a temporary file changes the
+// inode as well.
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of a regular file itself (a symbolic link is not followed), or nothing when there
+// is no regular file at path.
+std::optional<FileStamp> stamp_file(const std::filesystem::path& path);
+// The same for the entry named name in the open folder dir_fd.
+std::optional<FileStamp> stamp_file_at(int dir_fd, const char* name);
+
 // Reads a whole file as bytes. Only regular files are read; anything else (a named pipe, a
 // device) is refused at once, never waited on. Throws AppError::io.
 std::string read_file(const std::filesystem::path& path);
-// The same into out, whose memory is reused, for reading many files in a row.
-void read_file_into(const std::filesystem::path& path, std::string& out);
+// The same into out, whose memory is reused, for reading many files in a row. When stamp is
+// given it receives the stamp of the file that was opened, taken before it was read.
+void read_file_into(const std::filesystem::path& path, std::string& out, FileStamp* stamp = nullptr);
 
 // Replaces a file's content so that a crash leaves either the old or the new file:
 // writes a temporary file beside it (its name never ends in ".md"), flushes it to disk,

@@ -34,7 +34,10 @@ public:
     void run();
     void reset();
 
+    int column_count() const;
     std::string text(int column) const;
+    // The column's text without a copy, valid until the next step or reset.
+    std::string_view view(int column) const;
     std::int64_t integer(int column) const;
     bool is_null(int column) const;
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
-#include <unordered_map>
 
 #include "core/app_error.h"
+#include "core/json_text.h"
 #include "core/unicode.h"
 #include "notes/index_batch.h"
-#include "notes/note_file_rules.h"
-#include "notes/note_format.h"
+#include "notes/index_rows.h"
+#include "notes/links.h"
 #include "notes/search_table.h"
 
 namespace duzarer {
@@ -28,6 +28,41 @@ constexpr const char* kCreateSecondaryIndexes =
     "CREATE INDEX IF NOT EXISTS idx_note_tags_note  ON note_tags(note_id); "
     "CREATE INDEX IF NOT EXISTS idx_notes_subject_lower ON notes(subject_lower); "
     "CREATE INDEX IF NOT EXISTS idx_notes_folder ON notes(folder);";
+
+// What the index keeps beyond the summaries, so that no command reads every note file:
+// - note_refs: per note with links or attachments, every "duzarer://" target of its body
+//   (its own id included) and every asset reference, each list joined by line feeds, which
+//   neither can contain; notebooks have none;
+// - note_links: the same targets one per row, keyed by target for the backlinks; a note's
+//   rows are found through its note_refs row;
+// - note_files: the stamp of every note file as the last scan saw it, with the id it holds
+//   or the line printed when it was left out, so that the next start reads only what changed;
+// - index_state: what the last scan was made from (see index_scan.cpp).
+constexpr const char* kCreateKeptTables = R"(
+        CREATE TABLE IF NOT EXISTS note_refs (
+            note_id     TEXT PRIMARY KEY,
+            links       TEXT NOT NULL,
+            attachments TEXT NOT NULL
+        ) WITHOUT ROWID;
+        CREATE TABLE IF NOT EXISTS note_links (
+            target  TEXT NOT NULL,
+            note_id TEXT NOT NULL,
+            PRIMARY KEY (target, note_id)
+        ) WITHOUT ROWID;
+        CREATE TABLE IF NOT EXISTS note_files (
+            name        BLOB PRIMARY KEY,
+            size        INTEGER NOT NULL,
+            modified_ns INTEGER NOT NULL,
+            changed_ns  INTEGER NOT NULL,
+            inode       INTEGER NOT NULL,
+            checked_ns  INTEGER NOT NULL,
+            note_id     TEXT,
+            problem     TEXT
+        ) WITHOUT ROWID;
+        CREATE TABLE IF NOT EXISTS index_state (
+            key   TEXT PRIMARY KEY,
+            value TEXT NOT NULL
+        ) WITHOUT ROWID;)";
 
 }  // namespace
 
@@ -66,6 +101,7 @@ Database open_index(const std::filesystem::path& path) {
     db.try_exec("ALTER TABLE notes ADD COLUMN position INTEGER NOT NULL DEFAULT 0");
     db.try_exec("ALTER TABLE notes ADD COLUMN kind TEXT NOT NULL DEFAULT ''");
     db.try_exec("ALTER TABLE notes ADD COLUMN folder TEXT NOT NULL DEFAULT ''");
+    db.exec(kCreateKeptTables);
     db.exec(kCreateSecondaryIndexes);
     open_search_table(db);
     return db;
@@ -99,65 +135,14 @@ constexpr const char* kDeleteNote = "DELETE FROM notes WHERE id = ?1";
 // The tags as a compact JSON array, written as the JSON library writes it; "[]" when a
 // tag is not valid UTF-8, which JSON cannot hold.
 std::string tags_json(const std::vector<std::string>& tags) {
-    static constexpr char hex[] = "0123456789abcdef";
     std::string out = "[";
     for (const auto& tag : tags) {
         if (!is_valid_utf8(tag)) return "[]";
         if (out.size() > 1) out += ',';
-        out += '"';
-        for (const char c : tag) {
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20) {
-                        out += "\\u00";
-                        out += hex[c >> 4];
-                        out += hex[c & 0xF];
-                    } else {
-                        out += c;
-                    }
-            }
-        }
-        out += '"';
+        append_json_string(out, tag);
     }
     return out + "]";
 }
-
-std::vector<std::string> decode_tags(const std::string& text) {
-    const Json j = Json::parse(text, nullptr, false);
-    std::vector<std::string> tags;
-    if (!j.is_array()) return tags;
-    for (const auto& e : j) {
-        if (!e.is_string()) return {};
-        tags.push_back(e.get<std::string>());
-    }
-    return tags;
-}
-
-// Rolls the transaction back unless it was committed.
-class Transaction {
-public:
-    explicit Transaction(Database& db) : db_(db) { db_.exec("BEGIN DEFERRED"); }
-    ~Transaction() {
-        if (!done_) db_.try_exec("ROLLBACK");
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit() {
-        db_.exec("COMMIT");
-        done_ = true;
-    }
-
-private:
-    Database& db_;
-    bool done_ = false;
-};
 
 // ---- RFC 3339 date-times
 
@@ -262,98 +247,163 @@ std::string normalize_timestamp(const std::string& text) {
 
 namespace {
 
-// upsert_note's statements, prepared once per connection and fetched once per use.
-struct NoteRowStatements {
-    explicit NoteRowStatements(Database& db)
-        : upsert(db.cached(kUpsertNote)),
-          delete_tags(db.cached(kDeleteTags)),
-          insert_tag(db.cached(kInsertTag)),
-          upsert_search(db.cached(kUpsertSearchRow)) {}
-    Statement& upsert;
-    Statement& delete_tags;
-    Statement& insert_tag;
-    Statement& upsert_search;
-};
+constexpr const char* kDeleteRefs = "DELETE FROM note_refs WHERE note_id = ?1";
+constexpr const char* kInsertRefs = "INSERT INTO note_refs (note_id, links, attachments) VALUES (?1, ?2, ?3)";
+constexpr const char* kSelectRefs = "SELECT links FROM note_refs WHERE note_id = ?1";
+constexpr const char* kDeleteLink = "DELETE FROM note_links WHERE target = ?1 AND note_id = ?2";
+constexpr const char* kInsertLink = "INSERT OR IGNORE INTO note_links (target, note_id) VALUES (?1, ?2)";
 
-// upsert_note's work. clear_old_tags: whether the id may have tag rows already.
-void write_note_rows(NoteRowStatements& statements, const Frontmatter& f, std::string_view path, bool clear_old_tags) {
-    // Every text bound stays alive until its statement has run.
-    const std::string title_lower = to_lower(f.title);
-    const std::string subject_lower = to_lower(f.subject);
-    const std::string tags = tags_json(f.tags);
-    const std::string created_at = normalize_timestamp(f.created_at);
-    const std::string updated_at = normalize_timestamp(f.updated_at);
-    Statement& upsert = statements.upsert;
-    upsert.reset();
-    upsert.bind_static(1, f.id)
-        .bind_static(2, path)
+}  // namespace
+
+std::string join_lines(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) {
+        if (!out.empty()) out += '\n';
+        out += item;
+    }
+    return out;
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> items;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        items.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return items;
+}
+
+NoteRow make_note_row(Frontmatter meta, std::string path, std::string_view body) {
+    NoteRow row;
+    row.title_lower = to_lower(meta.title);
+    row.subject_lower = to_lower(meta.subject);
+    row.tags_json = tags_json(meta.tags);
+    row.created_at = normalize_timestamp(meta.created_at);
+    row.updated_at = normalize_timestamp(meta.updated_at);
+    std::vector<std::string> tag_texts;
+    for (const auto& tag : meta.tags) {
+        const std::string_view trimmed = trim(tag);
+        if (trimmed.empty()) continue;
+        row.tags.emplace_back(std::string(trimmed), to_lower(trimmed));
+        tag_texts.push_back(row.tags.back().second);
+    }
+    row.search_tags = join_tags(tag_texts);
+    if (!meta.is_notebook()) {
+        row.links = extract_links(body, {});
+        row.attachments = extract_attachments(body);
+    }
+    row.meta = std::move(meta);
+    row.path = std::move(path);
+    return row;
+}
+
+NoteRowWriter::NoteRowWriter(Database& db)
+    : upsert_(db.cached(kUpsertNote)),
+      delete_tags_(db.cached(kDeleteTags)),
+      insert_tag_(db.cached(kInsertTag)),
+      upsert_search_(db.cached(kUpsertSearchRow)),
+      select_refs_(db.cached(kSelectRefs)),
+      delete_refs_(db.cached(kDeleteRefs)),
+      insert_refs_(db.cached(kInsertRefs)),
+      delete_link_(db.cached(kDeleteLink)),
+      insert_link_(db.cached(kInsertLink)),
+      delete_note_(db.cached(kDeleteNote)),
+      delete_search_(db.cached(kDeleteSearchRow)) {}
+
+Statement& NoteRowWriter::fresh(Statement& statement) {
+    statement.reset();
+    return statement;
+}
+
+void NoteRowWriter::write(const NoteRow& row, bool clear_old) {
+    // Every text is bound without a copy: the row outlives the statements' runs.
+    const Frontmatter& f = row.meta;
+    fresh(upsert_)
+        .bind_static(1, f.id)
+        .bind_static(2, row.path)
         .bind_static(3, f.title)
-        .bind_static(4, title_lower)
+        .bind_static(4, row.title_lower)
         .bind_static(5, f.subject)
-        .bind_static(6, subject_lower)
-        .bind_static(7, tags)
+        .bind_static(6, row.subject_lower)
+        .bind_static(7, row.tags_json)
         .bind_static(8, f.language)
         .bind_static(9, f.font)
         .bind(10, std::int64_t{f.favorite})
-        .bind_static(11, created_at)
-        .bind_static(12, updated_at)
+        .bind_static(11, row.created_at)
+        .bind_static(12, row.updated_at)
         .bind_static(13, f.kind)
         .bind_static(14, f.folder)
         .bind(15, std::int64_t{f.pinned})
         .bind(16, f.position)
         .run();
 
-    if (clear_old_tags) {
-        statements.delete_tags.reset();
-        statements.delete_tags.bind_static(1, f.id).run();
+    if (clear_old) {
+        fresh(delete_tags_).bind_static(1, f.id).run();
+        remove_references(f.id);
     }
-    std::vector<std::string> tag_texts;
-    for (const auto& tag : f.tags) {
-        const std::string_view trimmed = trim(tag);
-        if (trimmed.empty()) continue;
-        const std::string& lower = tag_texts.emplace_back(to_lower(trimmed));
-        statements.insert_tag.reset();
-        statements.insert_tag.bind_static(1, f.id).bind_static(2, trimmed).bind_static(3, lower).run();
-    }
-    const std::string joined_tags = join_tags(tag_texts);
-    statements.upsert_search.reset();
-    statements.upsert_search.bind_static(1, f.id)
-        .bind_static(2, title_lower)
-        .bind_static(3, subject_lower)
-        .bind_static_blob(4, joined_tags)
+    for (const auto& [tag, lower] : row.tags)
+        fresh(insert_tag_).bind_static(1, f.id).bind_static(2, tag).bind_static(3, lower).run();
+    fresh(upsert_search_)
+        .bind_static(1, f.id)
+        .bind_static(2, row.title_lower)
+        .bind_static(3, row.subject_lower)
+        .bind_static_blob(4, row.search_tags)
         .run();
+    if (row.links.empty() && row.attachments.empty()) return;
+    const std::string links = join_lines(row.links);
+    const std::string attachments = join_lines(row.attachments);
+    fresh(insert_refs_).bind_static(1, f.id).bind_static(2, links).bind_static(3, attachments).run();
+    for (const auto& target : row.links) fresh(insert_link_).bind_static(1, target).bind_static(2, f.id).run();
 }
 
-// Foreign keys off for the span of a rebuild: it empties both tables and writes every tag
-// row right after its note, so there is nothing to check, and unchecked SQLite empties a
-// table at once instead of row by row. The setting cannot change inside a transaction,
-// so this wraps the rebuild's transaction.
-class ForeignKeysOff {
-public:
-    explicit ForeignKeysOff(Database& db) : db_(db) { db_.exec("PRAGMA foreign_keys = OFF"); }
-    ~ForeignKeysOff() { db_.try_exec("PRAGMA foreign_keys = ON"); }
-    ForeignKeysOff(const ForeignKeysOff&) = delete;
-    ForeignKeysOff& operator=(const ForeignKeysOff&) = delete;
+void NoteRowWriter::remove_references(const std::string& id) {
+    Statement& select = fresh(select_refs_).bind_static(1, id);
+    const std::vector<std::string> old_links = select.step() ? split_lines(select.view(0)) : std::vector<std::string>();
+    select.reset();
+    for (const auto& target : old_links) fresh(delete_link_).bind_static(1, target).bind_static(2, id).run();
+    fresh(delete_refs_).bind_static(1, id).run();
+}
 
-private:
-    Database& db_;
-};
+void NoteRowWriter::remove(const std::string& id) {
+    fresh(delete_tags_).bind_static(1, id).run();
+    fresh(delete_note_).bind_static(1, id).run();
+    fresh(delete_search_).bind_static(1, id).run();
+    remove_references(id);
+}
 
-}  // namespace
+void clear_note_rows(Database& db) {
+    db.exec("DELETE FROM note_tags; DELETE FROM notes; DELETE FROM note_refs; DELETE FROM note_links;");
+    db.exec(kClearSearchRows);
+}
 
+void drop_secondary_indexes(Database& db) { db.exec(kDropSecondaryIndexes); }
+void create_secondary_indexes(Database& db) { db.exec(kCreateSecondaryIndexes); }
+
+// Outside a transaction every statement would be synced on its own: one per tag and link.
 void upsert_note(Database& db, const Note& note) {
-    // Outside a transaction every statement would be synced on its own: one per tag.
     std::optional<IndexBatch> batch;
     if (db.in_autocommit()) batch.emplace(db);
-    NoteRowStatements statements(db);
-    write_note_rows(statements, note.meta, note.path, true);
+    NoteRowWriter(db).write(make_note_row(note.meta, note.path, note.body), true);
     if (batch) batch->commit();
 }
 
 void remove_note_from_index(Database& db, const std::string& id) {
-    db.cached(kDeleteTags).bind(1, id).run();
-    db.cached(kDeleteNote).bind(1, id).run();
-    db.cached(kDeleteSearchRow).bind(1, id).run();
+    std::optional<IndexBatch> batch;
+    if (db.in_autocommit()) batch.emplace(db);
+    NoteRowWriter(db).remove(id);
+    if (batch) batch->commit();
+}
+
+std::vector<std::string> decode_tags(const std::string& text) {
+    const Json j = Json::parse(text, nullptr, false);
+    std::vector<std::string> tags;
+    if (!j.is_array()) return tags;
+    for (const auto& e : j) {
+        if (!e.is_string()) return {};
+        tags.push_back(e.get<std::string>());
+    }
+    return tags;
 }
 
 NoteSummary read_summary(const Statement& row) {
@@ -373,87 +423,6 @@ NoteSummary read_summary(const Statement& row) {
     s.pinned = row.integer(12) != 0;
     s.position = row.integer(13);
     return s;
-}
-
-std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir) {
-    return rebuild_index(db, notes_dir, std::cerr);
-}
-
-std::size_t rebuild_index(Database& db, const std::filesystem::path& notes_dir, std::ostream& err) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(notes_dir, ec);
-    if (ec) throw AppError::io(ec);
-
-    const ForeignKeysOff unchecked(db);
-    Transaction transaction(db);
-    db.exec("DELETE FROM note_tags");
-    db.exec("DELETE FROM notes");
-    db.exec(kClearSearchRows);
-    mark_search_table_filled(db);  // every row is written below
-    db.exec(kDropSecondaryIndexes);
-
-    fs::directory_iterator it(notes_dir, ec);
-    if (ec) throw AppError::io(ec);
-    std::size_t count = 0;
-    std::string buffer;  // one file's text at a time
-    NoteRowStatements statements(db);
-    // The file that holds each id so far (see holds_id_before), and the files left out
-    // because of it, named once the holders are final.
-    std::unordered_map<std::string, fs::path> holders;
-    std::vector<std::pair<fs::path, std::string>> left_out;  // file, id
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) throw AppError::io(ec);
-        const fs::directory_entry& entry = *it;
-        if (!is_note_file_entry(entry)) continue;
-        const fs::path& path = entry.path();
-        if (const auto line = unreadable_name_line(path)) {
-            err << *line << '\n';
-            continue;
-        }
-        const std::string shown = path_to_text(path);
-
-        Frontmatter header;
-        try {
-            header = read_note_header_file(path, buffer);
-        } catch (const AppError& e) {
-            if (e.kind() == ErrorKind::Io)
-                err << "Cannot read " << shown << ": " << e.text() << '\n';
-            else
-                err << "Skipping " << shown << ": " << e.text() << '\n';
-            continue;
-        }
-        if (is_blank(header.id)) {
-            err << "Skipping " << shown << ": note has no id.\n";
-            continue;
-        }
-        // The tables start empty, so old rows of this id can only come from a file met
-        // before in this rebuild, which this one then replaces.
-        const auto [holder, first_holder] = holders.try_emplace(header.id, path);
-        if (!first_holder && !holds_id_before(path, holder->second, header.id)) {
-            left_out.emplace_back(path, header.id);
-            continue;
-        }
-        try {
-            write_note_rows(statements, header, shown, !first_holder);
-        } catch (const AppError& e) {
-            err << "Skipping " << shown << ": index error: " << e.text() << '\n';
-            if (first_holder) holders.erase(holder);
-            continue;
-        }
-        if (first_holder) {
-            ++count;
-        } else {
-            left_out.emplace_back(holder->second, header.id);
-            holder->second = path;
-        }
-    }
-    std::sort(left_out.begin(), left_out.end());
-    for (const auto& [file, id] : left_out) err << id_taken_line(file, holders.at(id)) << '\n';
-    if (ec) throw AppError::io(ec);
-    db.exec(kCreateSecondaryIndexes);
-    transaction.commit();
-    return count;
 }
 
 }  // namespace duzarer

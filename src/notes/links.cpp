@@ -4,16 +4,13 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_set>
 
 #include "core/app_error.h"
 #include "core/files.h"
+#include "core/parallel.h"
 #include "core/unicode.h"
 #include "notes/note_format.h"
 
@@ -21,6 +18,8 @@ namespace duzarer {
 namespace {
 
 constexpr std::string_view kLinkScheme = "duzarer://";
+constexpr std::string_view kTargetStops = "\"')<>]";  // besides white space
+constexpr std::size_t kReaderThreads = 4;
 constexpr std::size_t kMaxLayoutBytes = 16u * 1024 * 1024;
 
 // Plain substring search (glibc's memmem is vectorised); npos when absent.
@@ -102,39 +101,13 @@ std::optional<std::string> note_body(const std::string& path, std::initializer_l
     }
 }
 
-// Runs work(i) once for every i below count, on a few threads: reading and parsing
-// thousands of note files is the whole cost of the link queries. The first exception
-// thrown by any work is rethrown here once all threads have stopped.
-template <typename Work>
-void for_each_index_in_parallel(std::size_t count, const Work& work) {
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::atomic<std::size_t> next{0};
-    std::mutex failure_mutex;
-    std::exception_ptr failure;
-    auto run = [&] {
-        try {
-            for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
-        } catch (...) {
-            next = count;  // the others stop at their next item
-            const std::lock_guard lock(failure_mutex);
-            if (!failure) failure = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t t = 1; t < threads && t < count; ++t) helpers.emplace_back(run);
-        run();
-    }
-    if (failure) std::rethrow_exception(failure);
-}
-
 }  // namespace
 
 std::vector<std::string> extract_links(std::string_view body, std::string_view own_id) {
     UniqueList links;
     for (std::size_t hit = find_text(body, kLinkScheme, 0); hit != std::string_view::npos;) {
         const std::size_t start = hit + kLinkScheme.size();
-        const std::size_t end = end_of_run(body, start, "\"')<>]");
+        const std::size_t end = end_of_run(body, start, kTargetStops);
         if (end > start) links.add(body.substr(start, end - start));
         hit = find_text(body, kLinkScheme, start);
     }
@@ -157,6 +130,14 @@ std::vector<std::string> extract_attachments(std::string_view body) {
     return references.take();
 }
 
+bool target_links_to(std::string_view target, std::string_view id) {
+    if (id.empty() || !target.starts_with(id)) return false;
+    std::size_t after = id.size();
+    return after == target.size() || !continues_an_id(code_point_at(target, after));
+}
+
+bool can_be_link_target(std::string_view id) { return !id.empty() && end_of_run(id, 0, kTargetStops) == id.size(); }
+
 bool links_to(std::string_view body, std::string_view id) {
     if (id.empty()) return false;
     std::string needle(kLinkScheme);
@@ -171,25 +152,10 @@ bool links_to(std::string_view body, std::string_view id) {
     return false;
 }
 
-std::vector<GraphNode> build_link_graph(const std::vector<NoteSummary>& notes) {
-    std::vector<GraphNode> graph(notes.size());
-    for_each_index_in_parallel(notes.size(), [&](std::size_t i) {
-        const NoteSummary& note = notes[i];
-        GraphNode& node = graph[i];
-        node.note = note;
-        if (note.kind == "folder") return;
-        const auto body = note_body(note.path, {kLinkScheme, "](assets/", "src=\"assets/"});
-        if (!body) return;
-        node.links = extract_links(*body, note.id);
-        node.attachments = extract_attachments(*body);
-    });
-    return graph;
-}
-
 std::vector<NoteSummary> find_backlinks_in(const std::vector<NoteSummary>& notes, std::string_view id) {
     const std::string needle = std::string(kLinkScheme) + std::string(id);
     std::vector<char> links(notes.size(), false);
-    for_each_index_in_parallel(notes.size(), [&](std::size_t i) {
+    for_each_index_in_parallel(notes.size(), kReaderThreads, [&](std::size_t i) {
         const NoteSummary& note = notes[i];
         if (note.id == id || note.kind == "folder") return;
         const auto body = note_body(note.path, {needle});
@@ -201,22 +167,6 @@ std::vector<NoteSummary> find_backlinks_in(const std::vector<NoteSummary>& notes
     std::stable_sort(found.begin(), found.end(),
                      [](const NoteSummary& a, const NoteSummary& b) { return a.updated_at > b.updated_at; });
     return found;
-}
-
-Json graph_node_to_json(const GraphNode& node) {
-    const NoteSummary& s = node.note;
-    Json j = Json::object();
-    j["id"] = s.id;
-    j["title"] = s.title;
-    j["kind"] = s.kind;
-    j["folder"] = s.folder;
-    j["subject"] = s.subject;
-    j["tags"] = s.tags;
-    j["createdAt"] = s.created_at;
-    j["updatedAt"] = s.updated_at;
-    j["links"] = node.links;
-    j["attachments"] = node.attachments;
-    return j;
 }
 
 std::string load_graph_layout(const std::filesystem::path& file) {

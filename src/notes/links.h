@@ -20,20 +20,16 @@ std::vector<std::string> extract_attachments(std::string_view body);
 // Whether the body links to id: "duzarer://{id}" not followed by a letter, digit, "-" or "_",
 // so a link to abc-2 is no link to abc.
 bool links_to(std::string_view body, std::string_view id);
+// The same test on one target as extract_links gives it: whether the run starts with id and
+// does not go on with a character that continues an id.
+bool target_links_to(std::string_view target, std::string_view id);
+// Whether a link to id ends up whole in one target of extract_links: an id holding white
+// space or a character that ends a target never does, and its links are found by links_to.
+bool can_be_link_target(std::string_view id);
 
-// One note of the link graph.
-struct GraphNode {
-    NoteSummary note;
-    std::vector<std::string> links;
-    std::vector<std::string> attachments;
-};
-Json graph_node_to_json(const GraphNode& node);
 
-// The graph of the listed notes, in listing order. Reads every note file once; a file that
-// can't be read or parsed counts as an empty body, and notebooks never link.
-std::vector<GraphNode> build_link_graph(const std::vector<NoteSummary>& notes);
 // The listed notes other than id and other than notebooks whose bodies link to id, most
-// recently updated first (equal times keep the listing's order).
+// recently updated first (equal times keep the listing's order). Reads every listed file.
 std::vector<NoteSummary> find_backlinks_in(const std::vector<NoteSummary>& notes, std::string_view id);
 
 // The saved graph positions: the file's text, or "" when there is none. Throws AppError::io.

@@ -2,24 +2,10 @@
 
 #include <algorithm>
 
+#include "core/json_text.h"
+
 namespace duzarer {
 namespace {
-
-// A JSON string as the library writes it: only '"', '\\' and control characters escaped, and
-// invalid UTF-8 replaced. Plain ASCII, the common case, is copied as it is.
-void append_json_string(std::string& out, std::string_view text) {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
-    });
-    if (plain) {
-        out += '"';
-        out += text;
-        out += '"';
-        return;
-    }
-    out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 void append_field(std::string& out, std::string_view key, std::string_view text) {
     out += key;

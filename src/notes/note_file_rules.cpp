@@ -5,9 +5,12 @@
 namespace duzarer {
 namespace fs = std::filesystem;
 
+bool has_note_extension(std::string_view file_name) { return file_name.size() > 3 && file_name.ends_with(".md"); }
+
 bool is_note_file_entry(const fs::directory_entry& entry) {
     std::error_code ec;
-    return entry.symlink_status(ec).type() == fs::file_type::regular && entry.path().extension() == ".md";
+    return entry.symlink_status(ec).type() == fs::file_type::regular &&
+           has_note_extension(entry.path().filename().native());
 }
 
 std::optional<std::string> unreadable_name_line(const fs::path& path) {

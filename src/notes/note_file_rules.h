@@ -14,6 +14,8 @@ namespace duzarer {
 // A regular file itself (a symbolic link is not followed) whose extension is exactly ".md".
 // Everything else in the folder is passed over without a word.
 bool is_note_file_entry(const std::filesystem::directory_entry& entry);
+// The name part of that rule: the extension is exactly ".md", with something before it.
+bool has_note_extension(std::string_view file_name);
 
 // The line for a note file that is left out before it is read, or nothing when it can be
 // read. A file name that is not valid UTF-8 cannot travel to the page and back as text,

@@ -20,6 +20,15 @@ std::vector<NoteSummary> list_notebook_pages(Database& db, const std::string& no
     return pages;
 }
 
+NotebookMembership notebook_membership(Database& db) {
+    Statement& select = db.cached(R"(SELECT id, kind = 'folder' FROM notes
+         WHERE kind = 'folder' OR folder IN (SELECT id FROM notes WHERE kind = 'folder'))");
+    NotebookMembership membership;
+    while (select.step()) membership.emplace(select.text(0), select.integer(1) != 0);
+    select.reset();
+    return membership;
+}
+
 void set_folder_page(AppState& state, const std::string& notebook_id, const std::string& page) {
     check_id_for_file_name(notebook_id);
     state.index->with([&](Database& db) {

@@ -6,6 +6,7 @@
 
 #include "core/app_state.h"
 #include "core/sqlite.h"
+#include "core/text_map.h"
 #include "notes/note.h"
 
 namespace duzarer {
@@ -13,6 +14,11 @@ namespace duzarer {
 // A notebook's pages in page order: pinned first; then placed pages by position; then
 // unplaced ones (position 0) oldest first; ties by title. The caller holds the index lock.
 std::vector<NoteSummary> list_notebook_pages(Database& db, const std::string& notebook_id);
+
+// Note id -> true for a notebook, false for a page inside a notebook; other notes are left
+// out. The caller holds the index lock.
+using NotebookMembership = TextMap<bool>;
+NotebookMembership notebook_membership(Database& db);
 
 // None of these changes updatedAt.
 

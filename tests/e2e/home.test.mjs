@@ -50,7 +50,7 @@ async function openHome(page, prefs = {}) {
   await page.getByRole('heading', { name: /Duzarer|Kelnotebook/ }).waitFor()
 }
 
-test('#exam asks search_notes for one tag and empty text together with list_notes, and shows its chip', async () => {
+test('#exam asks search_notes for one tag and empty text, keeps the listing while typing, and shows its chip', async () => {
   await withPage(browser, 'home-search-tag', async (page) => {
     await openHome(page)
     await grid(page).waitFor()
@@ -60,13 +60,18 @@ test('#exam asks search_notes for one tag and empty text together with list_note
     await page.keyboard.type('#exam')
     await waitFor(() => searches.length === 1, 3000, 'one search after the pause')
     assert.deepEqual(searches[0].body, { text: '', tags: ['exam'], subjects: [] })
-    assert.equal(lists.length, 1)
+    // The listing loaded with the page serves every keystroke; notes did not change.
+    assert.equal(lists.length, 0)
     assert.equal(await page.getByRole('searchbox').inputValue(), '#exam')
     assert.equal(await page.getByTestId('search-chips').textContent(), '#exam')
     await waitFor(async () => JSON.stringify(await cardTitles(page)) === '["Exam plan"]', 3000, 'the one match')
+    // The refresh button asks for both again.
+    await page.getByRole('button', { name: 'Refresh' }).click()
+    await waitFor(() => lists.length === 1 && searches.length === 2, 3000, 'listing and search again')
     // Escape clears the query.
     await page.keyboard.press('Escape')
     await waitFor(async () => (await cardTitles(page)).length === 5, 3000, 'all cards back')
+    assert.equal(lists.length, 1)
   })
 })
 

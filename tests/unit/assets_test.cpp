@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 
 #include "assets/assets.h"
 #include "assets/storage_usage.h"
 #include "core/app_error.h"
 #include "core/files.h"
+#include "notes/index.h"
 #include "support/temp_dir.h"
 
 namespace duzarer::testing {
@@ -135,13 +137,6 @@ TEST(SignatureNames, AllowPlainFileNamesOnly) {
     }
 }
 
-NoteSummary summary(std::string id, std::string kind = "", std::string folder = "") {
-    NoteSummary s;
-    s.id = std::move(id);
-    s.kind = std::move(kind);
-    s.folder = std::move(folder);
-    return s;
-}
 
 TEST(StorageUsage, CountsEveryCategoryByItsRules) {
     TempDir temp;
@@ -185,10 +180,22 @@ TEST(StorageUsage, CountsEveryCategoryByItsRules) {
     put(app_data / "index.sqlite-shm", 32);
     put(app_data / "unrelated", 5);
 
-    const std::vector<NoteSummary> notes = {summary("nb", "folder"),     summary("p1", "", "nb"),
-                                            summary("p2", "", "nb"),     summary("plain"),
-                                            summary("odd", "", "plain"), summary("gone", "", "nb")};
-    const StorageUsage usage = measure_storage(notes, where);
+    // The index tells notebooks and their pages apart.
+    Database db = open_index(temp.path() / "index.sqlite");
+    for (const auto& [id, kind, folder] : std::vector<std::array<std::string, 3>>{{"nb", "folder", ""},
+                                                                                  {"p1", "", "nb"},
+                                                                                  {"p2", "", "nb"},
+                                                                                  {"plain", "", ""},
+                                                                                  {"odd", "", "plain"},
+                                                                                  {"gone", "", "nb"}}) {
+        Note note;
+        note.meta.id = id;
+        note.meta.kind = kind;
+        note.meta.folder = folder;
+        note.path = (data / "notes" / (id + ".md")).string();
+        upsert_note(db, note);
+    }
+    const StorageUsage usage = measure_storage(notebook_membership(db), where);
     const Json j = storage_usage_to_json(usage);
     EXPECT_EQ(j["path"], data.string());
     const Json expected = Json::parse(R"([
@@ -209,7 +216,7 @@ TEST(StorageUsage, ReportsEveryCategoryWhenNothingExists) {
     TempDir temp;
     const StorageLocations where{temp.path() / "notes", temp.path() / "trash", temp.path() / "backgrounds",
                                  temp.path() / "settings.json", temp.path() / "app"};
-    const Json j = storage_usage_to_json(measure_storage({}, where));
+    const Json j = storage_usage_to_json(measure_storage(NotebookMembership{}, where));
     EXPECT_EQ(j["total"], 0);
     ASSERT_EQ(j["categories"].size(), 6u);
     EXPECT_EQ(j["categories"][5], Json::parse(R"({"id":"other","bytes":0,"count":0})"));

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include "core/app_error.h"
 #include "core/files.h"
+
+#include "notes/index.h"
+#include "notes/link_queries.h"
 #include "notes/links.h"
 #include "notes/note_format.h"
+#include "notes/query.h"
 #include "support/temp_dir.h"
 
 namespace duzarer::testing {
@@ -55,7 +60,19 @@ TEST(LinksTo, IdEndsAtACharacterThatCannotContinueIt) {
         {"duzarer://", "", false},
         {"duzarer://abc\xff", "abc", true},  // a stray byte is no id character
     };
-    for (const auto& c : cases) EXPECT_EQ(links_to(c.body, c.id), c.expected) << c.body << " / " << c.id;
+    for (const auto& c : cases) {
+        EXPECT_EQ(links_to(c.body, c.id), c.expected) << c.body << " / " << c.id;
+        // The index keeps the targets and asks each of them the same question.
+        bool kept_target_links = false;
+        for (const auto& target : extract_links(c.body, "")) kept_target_links |= target_links_to(target, c.id);
+        EXPECT_EQ(kept_target_links, c.expected) << c.body << " / " << c.id;
+    }
+}
+
+TEST(LinksTo, IdsThatNoTargetHoldsWholeAreLeftToTheFiles) {
+    EXPECT_TRUE(can_be_link_target("abc-1.é"));
+    for (const char* id : {"", "a b", "a\u00a0b", "a)b", "a]b", "a\"b", "a'b", "a<b", "a>b"})
+        EXPECT_FALSE(can_be_link_target(id)) << id;
 }
 
 TEST(ExtractAttachments, FindsMarkdownTargetsThenHtmlSources) {
@@ -64,21 +81,6 @@ TEST(ExtractAttachments, FindsMarkdownTargetsThenHtmlSources) {
                                   "![i](assets/i.png) ![e](assets/) [g](assets/g (1).png)"),
               (Ids{"assets/f.pdf", "assets/i.png", "assets/g", "assets/v.mp4"}));
     EXPECT_EQ(extract_attachments("src='assets/x.png' (assets/y.png) ](assets/z.png"), Ids{"assets/z.png"});
-}
-
-TEST(GraphNodeJson, HasTheKeysInOrder) {
-    GraphNode node;
-    node.note.id = "a";
-    node.note.title = "A";
-    node.note.tags = {"t"};
-    node.links = {"b"};
-    const Json j = graph_node_to_json(node);
-    Ids keys;
-    for (const auto& [k, v] : j.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (Ids{"id", "title", "kind", "folder", "subject", "tags", "createdAt", "updatedAt", "links",
-                         "attachments"}));
-    EXPECT_EQ(j["links"], Json::array({"b"}));
-    EXPECT_EQ(j["attachments"], Json::array());
 }
 
 TEST(GraphLayout, SavesLoadsAndRemoves) {
@@ -120,36 +122,34 @@ TEST(GraphLayout, RefusesMoreThan16MiB) {
     EXPECT_EQ(std::filesystem::file_size(file), just_fits.size());
 }
 
-// Note files in a folder, with the summaries the index would list for them.
-class NoteFolder {
+// Note files in a folder and the index made from them.
+class IndexedFolder {
 public:
-    NoteSummary add(const std::string& id, const std::string& body, const std::string& updated_at = "",
-                    const std::string& kind = "") {
+    IndexedFolder() : db_(open_index(temp_.path() / "index.sqlite")) {
+        std::filesystem::create_directories(notes_dir());
+    }
+    void add(const std::string& id, const std::string& body, const std::string& updated_at = "",
+             const std::string& kind = "") {
         Frontmatter f;
         f.id = id;
         f.title = "Title " + id;
         f.kind = kind;
         f.updated_at = updated_at;
-        NoteSummary s = add_raw(id, render_note(f, body));
-        s.title = f.title;
-        s.kind = kind;
-        s.updated_at = updated_at;
-        notes.back() = s;
-        return s;
+        add_raw(id, render_note(f, body));
     }
-    NoteSummary add_raw(const std::string& id, const std::string& text) {
-        const auto path = note_file_path(temp_.path(), id);
-        write_file_atomically(path, text);
-        NoteSummary s;
-        s.id = id;
-        s.path = path.string();
-        notes.push_back(s);
-        return s;
+    void add_raw(const std::string& id, const std::string& text) {
+        write_file_atomically(note_file_path(notes_dir(), id), text);
     }
-    std::vector<NoteSummary> notes;
+    Database& indexed() {
+        std::ostringstream skipped;
+        rebuild_index(db_, notes_dir(), skipped);
+        return db_;
+    }
+    std::filesystem::path notes_dir() const { return temp_.path() / "notes"; }
 
 private:
     TempDir temp_;
+    Database db_;
 };
 
 Ids ids_of(const std::vector<NoteSummary>& notes) {
@@ -158,46 +158,88 @@ Ids ids_of(const std::vector<NoteSummary>& notes) {
     return out;
 }
 
-TEST(LinkGraph, ReadsEachNoteAndNotebooksNeverLink) {
-    NoteFolder folder;
-    folder.add("a", "[b](duzarer://b) [b](duzarer://b) [self](duzarer://a) ![p](assets/p.png)");
-    folder.add("nb", "[b](duzarer://b) ![p](assets/p.png)", "", "folder");
-    folder.add("b", "plain text");
+TEST(LinkGraph, ComesFromTheIndexAndNotebooksNeverLink) {
+    IndexedFolder folder;
+    folder.add("a", "[b](duzarer://b) [b](duzarer://b) [self](duzarer://a) ![p](assets/p.png)", "2025-03-01T00:00:00Z");
+    folder.add("nb", "[b](duzarer://b) ![p](assets/p.png)", "2025-02-01T00:00:00Z", "folder");
+    folder.add("b", "plain text \"quoted\"", "2025-01-01T00:00:00Z");
     folder.add_raw("broken", "no header duzarer://a");
-    folder.add_raw("bad-utf8", "---\nid: bad-utf8\n---\nduzarer://a \xff");
-    NoteSummary missing;
-    missing.id = "missing";
-    missing.path = "/nonexistent/missing.md";
-    folder.notes.push_back(missing);
 
-    const auto graph = build_link_graph(folder.notes);
-    ASSERT_EQ(graph.size(), 6u);
-    Ids order;
-    for (const auto& node : graph) order.push_back(node.note.id);
-    EXPECT_EQ(order, (Ids{"a", "nb", "b", "broken", "bad-utf8", "missing"}));
-    EXPECT_EQ(graph[0].links, Ids{"b"});
-    EXPECT_EQ(graph[0].attachments, Ids{"assets/p.png"});
-    EXPECT_EQ(graph[0].note.title, "Title a");
-    for (std::size_t i = 1; i < graph.size(); ++i) {
-        EXPECT_TRUE(graph[i].links.empty()) << graph[i].note.id;
-        EXPECT_TRUE(graph[i].attachments.empty()) << graph[i].note.id;
+    const Json graph = Json::parse(link_graph_json(folder.indexed()));
+    ASSERT_EQ(graph.size(), 3u);
+    Ids keys;
+    for (const auto& [k, v] : graph[0].items()) keys.push_back(k);
+    EXPECT_EQ(keys, (Ids{"id", "title", "kind", "folder", "subject", "tags", "createdAt", "updatedAt", "links",
+                         "attachments"}));
+    EXPECT_EQ(graph[0]["id"], "a");
+    EXPECT_EQ(graph[0]["title"], "Title a");
+    EXPECT_EQ(graph[0]["links"], Json::array({"b"}));
+    EXPECT_EQ(graph[0]["attachments"], Json::array({"assets/p.png"}));
+    EXPECT_EQ(graph[1]["id"], "nb");
+    EXPECT_EQ(graph[2]["id"], "b");
+    for (int i : {1, 2}) {
+        EXPECT_EQ(graph[i]["links"], Json::array());
+        EXPECT_EQ(graph[i]["attachments"], Json::array());
+    }
+}
+
+TEST(LinkGraph, NodesComeInTheListingsOrderWithTheListingsFields) {
+    IndexedFolder folder;
+    const char* titles[] = {"apple", "Apple pie", "APPLE", "banana", "Äpfel", "cherry \"red\"", "zeta", "Zeta 2"};
+    const char* tags[] = {"Tab\there", "quote\"d", "back\\slash", "plain", "ünï", "\x01ctl"};
+    for (int i = 0; i < 40; ++i) {
+        Frontmatter f;
+        f.id = "n" + std::to_string(i);
+        f.title = std::string(titles[i % 8]) + (i < 8 ? "" : " " + std::to_string(i));
+        f.updated_at = "2025-01-0" + std::to_string(1 + i % 3) + "T00:00:00Z";
+        f.favorite = i % 7 == 0;
+        f.tags = {tags[i % 6], tags[(i + 1) % 6]};
+        f.kind = i % 11 == 0 ? "folder" : "";
+        folder.add_raw(f.id,
+                       render_note(f, "[x](duzarer://n" + std::to_string(i + 1) + ") ![p](assets/" + f.id + ".png)"));
+    }
+    Database& db = folder.indexed();
+    const Json graph = Json::parse(link_graph_json(db));
+    const std::vector<NoteSummary> listing = query_notes(db, "", {}, {});
+    ASSERT_EQ(graph.size(), listing.size());
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        const NoteSummary& note = listing[i];
+        EXPECT_EQ(graph[i]["id"], note.id) << i;
+        EXPECT_EQ(graph[i]["title"], note.title);
+        EXPECT_EQ(graph[i]["tags"], Json(note.tags));
+        EXPECT_EQ(graph[i]["updatedAt"], note.updated_at);
+        const bool notebook = note.kind == "folder";
+        EXPECT_EQ(graph[i]["links"].size(), notebook ? 0u : 1u) << note.id;
+        EXPECT_EQ(graph[i]["attachments"], notebook ? Json::array() : Json::array({"assets/" + note.id + ".png"}));
     }
 }
 
 TEST(Backlinks, ListsLinkingNotesNewestFirst) {
-    NoteFolder folder;
+    IndexedFolder folder;
     folder.add("target", "links to itself: duzarer://target");
     folder.add("old", "see duzarer://target.", "2024-01-01T00:00:00Z");
-    folder.add("new", "[t](duzarer://target)", "2025-06-01T00:00:00Z");
+    folder.add("new", "[t](duzarer://target) and duzarer://target again", "2025-06-01T00:00:00Z");
     folder.add("same-time-1", "duzarer://target", "2024-05-05T00:00:00Z");
     folder.add("same-time-2", "duzarer://target", "2024-05-05T00:00:00Z");
     folder.add("other", "[t](duzarer://target-2) duzarer://targets", "2026-01-01T00:00:00Z");
     folder.add("nb", "duzarer://target", "2026-01-01T00:00:00Z", "folder");
     folder.add_raw("broken", "duzarer://target");
 
-    EXPECT_EQ(ids_of(find_backlinks_in(folder.notes, "target")), (Ids{"new", "same-time-1", "same-time-2", "old"}));
-    EXPECT_EQ(ids_of(find_backlinks_in(folder.notes, "nobody")), Ids{});
-    EXPECT_EQ(ids_of(find_backlinks_in(folder.notes, "")), Ids{});
+    Database& db = folder.indexed();
+    EXPECT_EQ(ids_of(backlinks_from_index(db, "target")), (Ids{"new", "same-time-1", "same-time-2", "old"}));
+    EXPECT_EQ(ids_of(backlinks_from_index(db, "target-2")), Ids{"other"});
+    EXPECT_EQ(ids_of(backlinks_from_index(db, "nobody")), Ids{});
+    EXPECT_EQ(ids_of(backlinks_from_index(db, "")), Ids{});
+}
+
+TEST(Backlinks, AnIdNoTargetHoldsIsFoundInTheFiles) {
+    IndexedFolder folder;
+    folder.add("my note", "");
+    folder.add("linking", "duzarer://my note, written by hand", "2025-01-01T00:00:00Z");
+    folder.add("other", "duzarer://my notes", "2025-01-02T00:00:00Z");
+    Database& db = folder.indexed();
+    EXPECT_EQ(ids_of(backlinks_from_index(db, "my note")), Ids{});
+    EXPECT_EQ(ids_of(find_backlinks_in(query_notes(db, "", {}, {}), "my note")), Ids{"linking"});
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ import {
   deleteManyText,
   deleteOneText,
   deriveHome,
+  deriveListing,
   exportNotice,
   favoriteChanges,
   groupTooltip,
@@ -102,14 +103,22 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
 
   // ---- Refreshing ----
 
-  const refresh = useCallback((text: string = queryRef.current): Promise<void> => {
+  // The full listing is kept between keystrokes: typing asks only "search_notes", and the
+  // listing is fetched again only when notes may have changed (every other refresh). A
+  // listing asked for but not yet stored counts as missing, so a search typed meanwhile
+  // fetches it too.
+  const listingRef = useRef<NoteSummary[] | null>(null)
+  const refresh = useCallback((text: string = queryRef.current, notesChanged = true): Promise<void> => {
     const serial = ++requestRef.current
     const parsed = parseSearchQuery(text)
     const searching = parsed.text !== '' || parsed.tags.length > 0 || parsed.subjects.length > 0
+    if (notesChanged) listingRef.current = null
+    const kept = listingRef.current
     setLoading(true)
-    return Promise.all([backend.listNotes(), searching ? backend.searchNotes(parsed.text, parsed.tags, parsed.subjects) : null])
+    return Promise.all([kept ?? backend.listNotes(), searching ? backend.searchNotes(parsed.text, parsed.tags, parsed.subjects) : null])
       .then(([notes, found]) => {
         if (serial !== requestRef.current) return
+        listingRef.current = notes
         setData({ notes, results: found ?? notes, searching })
         setLoaded(true)
         setError(null)
@@ -129,7 +138,7 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
       void refresh(query)
       return
     }
-    const timer = window.setTimeout(() => void refresh(query), SEARCH_DELAY_MS)
+    const timer = window.setTimeout(() => void refresh(query, false), SEARCH_DELAY_MS)
     return () => window.clearTimeout(timer)
   }, [query, refresh])
 
@@ -148,9 +157,10 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
   // A late answer of a screen that is gone is dropped.
   useEffect(() => () => void requestRef.current++, [])
 
+  const listing = useMemo(() => deriveListing(data.notes), [data.notes])
   const derived = useMemo(
-    () => deriveHome({ ...data, notebooksMode, view, subject, tag }),
-    [data, notebooksMode, view, subject, tag],
+    () => deriveHome({ ...data, notebooksMode, view, subject, tag }, listing),
+    [data, listing, notebooksMode, view, subject, tag],
   )
   const { notebooks, pageCounts, shown } = derived
   const noteById = useMemo(() => new Map(data.notes.map((n) => [n.id, n])), [data.notes])

@@ -118,9 +118,18 @@ export function shownCards(
   return [...visible]
 }
 
-export function deriveHome(input: HomeInputs): HomeDerived {
-  const notebooks = notebooksById(input.notes)
-  const pageCounts = countPages(input.notes)
+/** What depends on the full listing alone, which stays the same while the user types. */
+export interface ListingFacts {
+  notebooks: Map<string, NoteSummary>
+  pageCounts: Map<string, number>
+}
+
+export function deriveListing(notes: readonly NoteSummary[]): ListingFacts {
+  return { notebooks: notebooksById(notes), pageCounts: countPages(notes) }
+}
+
+export function deriveHome(input: HomeInputs, listing: ListingFacts = deriveListing(input.notes)): HomeDerived {
+  const { notebooks, pageCounts } = listing
   const view = effectiveView(input.view, input.notebooksMode)
   const visible = visibleCards(input.results, notebooks, input.notebooksMode, input.searching)
   return {
