@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/file_versions.h"
 #include "core/index_lock.h"
 #include "core/note_changes.h"
 
@@ -15,6 +16,8 @@ struct AppState {
     std::filesystem::path trash_dir;
     std::filesystem::path settings_file;
     std::unique_ptr<IndexLock> index;
+    // The version of each note file the page holds (see FileVersions).
+    FileVersions page_versions;
     // The page history, when it runs; told of every save, delete and restore.
     NoteChangeListener* note_changes = nullptr;
 

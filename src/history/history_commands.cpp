@@ -90,9 +90,9 @@ Json restore_page_version_command(CommandContext& context, const Args& args) {
     input.body = old.body;
 
     history.record_file_now(page.file);
-    const Note saved = save_note(context.state, input);
-    history.record_file_now(saved.path, describe_version_restore(found.version.at));
-    return note_to_json(saved);
+    const SavedNote saved = save_note(context.state, input);
+    history.record_file_now(saved.note.path, describe_version_restore(found.version.at));
+    return saved_note_to_json(saved);
 }
 
 }  // namespace

@@ -45,7 +45,10 @@ Json get_note(CommandContext& ctx, const Args& args) {
         return found;
     });
     if (!path) throw AppError::not_found(id);
-    return note_to_json(read_note_file(*path));
+    std::string text;
+    Json note = note_to_json(read_note_file(*path, text));
+    ctx.state.page_versions.page_holds(*path, text);
+    return note;
 }
 
 Json rebuild_index_command(CommandContext& ctx, const Args&) {

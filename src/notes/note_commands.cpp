@@ -6,7 +6,7 @@ namespace duzarer {
 namespace {
 
 Json save_note_command(CommandContext& context, const Args& args) {
-    return note_to_json(save_note(context.state, note_input_from_json(args.json("input"))));
+    return saved_note_to_json(save_note(context.state, note_input_from_json(args.json("input"))));
 }
 
 Json rename_note_command(CommandContext& context, const Args& args) {

@@ -220,7 +220,12 @@ std::string render_note(const Frontmatter& f, std::string_view body) {
 }
 
 Note read_note_file(const std::filesystem::path& path) {
-    const std::string text = read_file(path);
+    std::string text;
+    return read_note_file(path, text);
+}
+
+Note read_note_file(const std::filesystem::path& path, std::string& text) {
+    read_file_into(path, text);
     if (!is_valid_utf8(text)) throw AppError::io("stream did not contain valid UTF-8");
     return parse_note(text, path);
 }
@@ -232,8 +237,13 @@ Frontmatter read_note_header_file(const std::filesystem::path& path, std::string
 }
 
 std::optional<Note> load_note_if_present(const std::filesystem::path& path) {
+    std::string text;
+    return load_note_if_present(path, text);
+}
+
+std::optional<Note> load_note_if_present(const std::filesystem::path& path, std::string& text) {
     try {
-        return read_note_file(path);
+        return read_note_file(path, text);
     } catch (const AppError&) {
         return std::nullopt;
     } catch (const std::filesystem::filesystem_error&) {

@@ -23,11 +23,14 @@ std::string render_note(const Frontmatter& frontmatter, std::string_view body);
 
 // Reads the whole file as UTF-8 and parses it. Unreadable or invalid UTF-8: AppError::io.
 Note read_note_file(const std::filesystem::path& path);
+// The same, leaving the file's text in `text` (for comparing versions of the file).
+Note read_note_file(const std::filesystem::path& path, std::string& text);
 // Only the header of a note file, with read_note_file's rules and errors; reads the file
 // into buffer, so that one buffer can serve many files.
 Frontmatter read_note_header_file(const std::filesystem::path& path, std::string& buffer);
 // The note at path, or nothing when it cannot be read or parsed, for whatever reason.
 std::optional<Note> load_note_if_present(const std::filesystem::path& path);
+std::optional<Note> load_note_if_present(const std::filesystem::path& path, std::string& text);
 
 // The trimmed title, or AppError::validation.
 std::string validate_title(std::string_view title);

@@ -58,6 +58,56 @@ void create_folder(const fs::path& folder) {
     if (ec) throw AppError::io(ec);
 }
 
+// A note file as it is on disk before a save: its bytes when it can be read, and the note
+// when they also parse. A file that cannot be read or parsed counts as no stored note.
+struct StoredFile {
+    std::optional<std::string> bytes;
+    std::optional<Note> note;
+};
+
+StoredFile read_stored_file(const fs::path& path) {
+    StoredFile stored;
+    try {
+        stored.bytes = read_file(path);
+    } catch (const AppError&) {
+        return stored;  // missing or unreadable
+    }
+    if (!is_valid_utf8(*stored.bytes)) return stored;
+    try {
+        stored.note = parse_note(*stored.bytes, path);
+    } catch (const AppError&) {
+        // A broken file is overwritten like a missing one; its bytes are still compared.
+    }
+    return stored;
+}
+
+constexpr std::string_view kChangedOutside = " (changed outside)";
+
+// Keeps what another program made of the file in the Recycle Bin, as a page of its own: a
+// copy with a fresh id that restores beside the note instead of over it.
+KeptCopy keep_outside_version(AppState& state, const StoredFile& stored, const std::string& fallback_title,
+                              const std::string& now) {
+    Frontmatter meta;
+    std::string body;
+    if (stored.note) {
+        meta = stored.note->meta;
+        body = stored.note->body;
+    } else {
+        // Text that no longer reads as a note is kept whole as the copy's body.
+        meta.title = fallback_title;
+        body = to_valid_utf8(*stored.bytes);
+    }
+    meta.id = new_note_id();
+    meta.title += kChangedOutside;
+    meta.kind.clear();  // a page, even where the file was a notebook's
+    meta.pinned = false;
+    meta.position = 0;
+    meta.last_page.clear();
+    meta.updated_at = now;
+    if (meta.created_at.empty()) meta.created_at = now;
+    return {put_note_copy_in_trash(state.trash_dir, meta, body, now), meta.title};
+}
+
 }  // namespace
 
 NoteInput note_input_from_json(const Json& input) {
@@ -124,19 +174,20 @@ std::optional<std::string> indexed_note_path(Database& db, const std::string& id
     return path;
 }
 
-Note save_note(AppState& state, const NoteInput& input) {
+SavedNote save_note(AppState& state, const NoteInput& input) {
     const std::string title = validate_title(input.title);
     const std::string now = now_timestamp();
 
     std::string id;
-    std::optional<Note> stored;
+    StoredFile stored_file;
     if (input.id && !is_blank(*input.id)) {
         id = *input.id;
         check_id_for_file_name(id);
-        stored = load_note_if_present(note_file_path(state.notes_dir, id));
+        stored_file = read_stored_file(note_file_path(state.notes_dir, id));
     } else {
         id = new_note_id();
     }
+    const std::optional<Note>& stored = stored_file.note;
     auto stored_text = [&](std::string Frontmatter::*member) -> std::optional<std::string> {
         if (!stored) return std::nullopt;
         return stored->meta.*member;
@@ -172,7 +223,12 @@ Note save_note(AppState& state, const NoteInput& input) {
 
     create_folder(state.notes_dir);
     const fs::path path = note_file_path(state.notes_dir, id);
-    write_file_atomically(path, render_note(note.meta, note.body));
+    SavedNote saved;
+    if (stored_file.bytes && state.page_versions.changed_outside(path, *stored_file.bytes))
+        saved.kept_outside_version = keep_outside_version(state, stored_file, title, now);
+    const std::string text = render_note(note.meta, note.body);
+    write_file_atomically(path, text);
+    state.page_versions.page_holds(path, text);
     state.note_changed(path, NoteChange::Saved);
     note.path = path_to_text(path);
 
@@ -185,15 +241,34 @@ Note save_note(AppState& state, const NoteInput& input) {
             // The page is saved; a notebook that cannot be marked only shows an older time.
         }
     }
-    return note;
+    saved.note = std::move(note);
+    return saved;
+}
+
+Json saved_note_to_json(const SavedNote& saved) {
+    Json json = note_to_json(saved.note);
+    if (const auto& kept = saved.kept_outside_version) {
+        Json copy = Json::object();
+        copy["id"] = kept->bin_id;
+        copy["title"] = kept->title;
+        json["keptOutsideVersion"] = std::move(copy);
+    }
+    return json;
+}
+
+void write_rewritten_note(AppState& state, const fs::path& path, std::string_view before, const Note& note) {
+    const std::string after = render_note(note.meta, note.body);
+    write_file_atomically(path, after);
+    state.page_versions.app_rewrote(path, before, after);
 }
 
 NoteSummary rewrite_note(AppState& state, const std::string& id, const std::function<void(Note&)>& change) {
     const auto path = state.index->with([&](Database& db) { return indexed_note_path(db, id); });
     if (!path) throw AppError::not_found(id);
-    Note note = read_note_file(*path);
+    std::string before;
+    Note note = read_note_file(*path, before);
     change(note);
-    write_file_atomically(*path, render_note(note.meta, note.body));
+    write_rewritten_note(state, *path, before, note);
     return state.index->with([&](Database& db) {
         upsert_note(db, note);
         return summary_from_index(db, note.meta.id);
@@ -205,10 +280,11 @@ void touch_notebook(AppState& state, const std::string& notebook_id, const std::
     if (!is_plain_file_name(notebook_id)) return;
     state.index->with([&](Database& db) {
         const fs::path path = note_file_path(state.notes_dir, notebook_id);
-        auto notebook = load_note_if_present(path);
+        std::string before;
+        auto notebook = load_note_if_present(path, before);
         if (!notebook || !notebook->meta.is_notebook()) return;
         notebook->meta.updated_at = time;
-        write_file_atomically(path, render_note(notebook->meta, notebook->body));
+        write_rewritten_note(state, path, before, *notebook);
         upsert_note(db, *notebook);
     });
 }

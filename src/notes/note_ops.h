@@ -46,8 +46,28 @@ std::vector<std::string> clean_tags(const std::vector<std::string>& tags);
 // The path of the indexed note with this id, if any. The caller holds the index lock.
 std::optional<std::string> indexed_note_path(Database& db, const std::string& id);
 
+// A copy of a note file's earlier content that a save kept in the Recycle Bin.
+struct KeptCopy {
+    std::string bin_id;
+    std::string title;  // "<title> (changed outside)"
+};
+
+struct SavedNote {
+    Note note;
+    // Set when the file had been changed by another program since the page got it: that
+    // version went to the Recycle Bin as a page of its own before the save replaced it.
+    std::optional<KeptCopy> kept_outside_version;
+};
+
 // Writes the note, then its index row; a page's notebook is marked as changed.
-Note save_note(AppState& state, const NoteInput& input);
+SavedNote save_note(AppState& state, const NoteInput& input);
+// The reply of save_note: the Note, and "keptOutsideVersion" ({id, title}) only when a copy
+// was kept, so that every other reply is the plain Note.
+Json saved_note_to_json(const SavedNote& saved);
+// Writes a note that the app changed in fields the page does not hold, given the file's
+// text as it was read (see FileVersions::app_rewrote). Throws AppError.
+void write_rewritten_note(AppState& state, const std::filesystem::path& path, std::string_view before,
+                          const Note& note);
 // Reads the indexed note, applies change, writes it back and re-indexes it. updatedAt is
 // left alone unless change sets it.
 NoteSummary rewrite_note(AppState& state, const std::string& id, const std::function<void(Note&)>& change);

@@ -33,10 +33,11 @@ void set_folder_page(AppState& state, const std::string& notebook_id, const std:
     check_id_for_file_name(notebook_id);
     state.index->with([&](Database& db) {
         const fs::path path = note_file_path(state.notes_dir, notebook_id);
-        auto notebook = load_note_if_present(path);
+        std::string before;
+        auto notebook = load_note_if_present(path, before);
         if (!notebook || !notebook->meta.is_notebook()) return;
         notebook->meta.last_page = page;
-        write_file_atomically(path, render_note(notebook->meta, notebook->body));
+        write_rewritten_note(state, path, before, *notebook);
         upsert_note(db, *notebook);
     });
 }
@@ -46,9 +47,10 @@ void set_page_order(AppState& state, const std::string& notebook_id, const std::
         const std::string& id = ids[k - 1];
         const auto path = state.index->with([&](Database& db) { return indexed_note_path(db, id); });
         if (!path) continue;
-        Note note = read_note_file(*path);
+        std::string before;
+        Note note = read_note_file(*path, before);
         if (note.meta.folder == notebook_id) note.meta.position = static_cast<std::int64_t>(k);
-        write_file_atomically(*path, render_note(note.meta, note.body));
+        write_rewritten_note(state, *path, before, note);
         state.index->with([&](Database& db) { upsert_note(db, note); });
     }
 }
@@ -66,12 +68,13 @@ void set_view_state(AppState& state, const std::string& id, const ViewState& vie
     const fs::path path = note_file_path(state.notes_dir, id);
     std::error_code ec;
     if (!fs::exists(path, ec) && !ec) return;
-    Note note = read_note_file(path);
+    std::string before;
+    Note note = read_note_file(path, before);
     note.meta.wrap = view.wrap;
     note.meta.preview = view.preview;
     note.meta.sidebar = view.sidebar;
     note.meta.cursor = view.cursor;
-    write_file_atomically(path, render_note(note.meta, note.body));
+    write_rewritten_note(state, path, before, note);
 }
 
 }  // namespace duzarer

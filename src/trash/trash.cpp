@@ -148,14 +148,6 @@ std::vector<std::string> trash_group_ids(const fs::path& trash_dir, std::string_
     return ids;
 }
 
-// Where a note in the bin goes back to: the file it came from, which is its bin id unless
-// its tombstone names another (a later delete of the same file). A name that could lead
-// out of the notes folder is not trusted.
-fs::path restored_note_path(const fs::path& notes_dir, const fs::path& trash_dir, const std::string& id) {
-    const std::string name = read_tombstone(trash_dir, id).name;
-    return note_file_path(notes_dir, is_valid_trash_id(name) ? name : id);
-}
-
 // Reads a note file as UTF-8 and parses it; nothing when either fails.
 std::optional<Note> read_note_quietly(const fs::path& path) {
     try {
@@ -320,6 +312,19 @@ void TrashReservation::move_in() {
     moved_ = !ec;
 }
 
+void TrashReservation::write_in(std::string_view text) {
+    if (bin_id_.empty()) return;
+    write_file_atomically(note_in_bin(trash_dir_, bin_id_), text);
+    moved_ = true;
+}
+
+std::string put_note_copy_in_trash(const fs::path& trash_dir, const Frontmatter& meta, std::string_view body,
+                                   const std::string& deleted_at) {
+    TrashReservation reservation(trash_dir, meta.id + ".md", "", deleted_at);
+    reservation.write_in(render_note(meta, body));
+    return reservation.bin_id();
+}
+
 std::string move_note_to_trash(const fs::path& trash_dir, const fs::path& note_path, const std::string& group,
                                const std::string& deleted_at) {
     TrashReservation reservation(trash_dir, note_path, group, deleted_at);
@@ -436,6 +441,13 @@ TrashPreview preview_trash_item(const fs::path& trash_dir, std::string_view id) 
     preview.title = note.meta.title;
     preview.body = std::string(first_characters(note.body, kPreviewCharacters, preview.truncated));
     return preview;
+}
+
+// The bin id names the file unless the tombstone names another (a later delete of the same
+// file). A name that could lead out of the notes folder is not trusted.
+fs::path restored_note_path(const fs::path& notes_dir, const fs::path& trash_dir, const std::string& id) {
+    const std::string name = read_tombstone(trash_dir, id).name;
+    return note_file_path(notes_dir, is_valid_trash_id(name) ? name : id);
 }
 
 std::size_t restore_trashed_note(Database& db, const fs::path& notes_dir, const fs::path& trash_dir,

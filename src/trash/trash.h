@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/sqlite.h"
+#include "notes/note.h"
 
 namespace duzarer {
 
@@ -95,6 +96,8 @@ public:
     const std::string& bin_id() const { return bin_id_; }
     // Moves the note file in. A note file that is already gone is not an error.
     void move_in();
+    // Writes this text into the bin as the note file instead. Throws AppError::io.
+    void write_in(std::string_view text);
 
 private:
     std::filesystem::path trash_dir_;
@@ -102,6 +105,11 @@ private:
     std::string bin_id_;
     bool moved_ = false;
 };
+
+// Puts a note that has no file in the notes folder into the bin, under its id: a copy the
+// app keeps for the user. Returns its bin id.
+std::string put_note_copy_in_trash(const std::filesystem::path& trash_dir, const Frontmatter& meta,
+                                   std::string_view body, const std::string& deleted_at);
 
 // Moves notes/{rel} into trash/assets under a fresh "asset-" id. A reference that names
 // no file does nothing; an invalid one gives "Invalid file path.".
@@ -112,6 +120,9 @@ void move_asset_to_trash(const std::filesystem::path& notes_dir, const std::file
 std::vector<TrashEntry> list_trash(const std::filesystem::path& trash_dir);
 TrashPreview preview_trash_item(const std::filesystem::path& trash_dir, std::string_view id);
 
+// The file a note in the bin goes back to: the one it came from.
+std::filesystem::path restored_note_path(const std::filesystem::path& notes_dir, const std::filesystem::path& trash_dir,
+                                         const std::string& id);
 // Moves a note and the pages grouped under it back to the notes folder, each under the
 // file name it had there, and indexes them.
 // The caller holds the index lock for the whole call. Returns the number of files moved.

@@ -122,7 +122,7 @@ TEST_F(HistoryTest, SavesAreCoalescedIntoOneCommitPerPageOnceQuiet) {
     notes.put_note(meta("seed", "Seed"));
     auto history = open(std::chrono::seconds(2));
     history->start();
-    const Note first = save_note(notes.state, page_input("p", "Plan", "one"));
+    const Note first = save_note(notes.state, page_input("p", "Plan", "one")).note;
     save_note(notes.state, page_input("p", "Plan", "one two"));
     save_note(notes.state, page_input("p", "Plan", "one two three"));
     save_note(notes.state, page_input("q", "Other", "x"));

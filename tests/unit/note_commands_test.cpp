@@ -116,7 +116,7 @@ TEST_F(NoteCommandsTest, FieldResolutionTable) {
         in.subject = c.subject;
         in.tags = c.tags;
         in.body = c.body;
-        const Note saved = save_note(s.state, in);
+        const Note saved = save_note(s.state, in).note;
         SCOPED_TRACE(c.what);
         EXPECT_EQ(saved.meta.kind, c.want_kind);
         EXPECT_EQ(saved.meta.folder, c.want_folder);
@@ -135,7 +135,7 @@ TEST_F(NoteCommandsTest, SaveCreatesThenKeepsWhatOnlyOrganisationSets) {
     NoteInput in = input("  Intro ");
     in.tags = {" #Exam ", "exam", "$$", "Physics", "#physics"};
     in.cursor = 12;
-    const Note created = save_note(s.state, in);
+    const Note created = save_note(s.state, in).note;
     EXPECT_EQ(created.meta.id.size(), 36u);
     EXPECT_EQ(created.meta.title, "Intro");
     EXPECT_EQ(created.meta.created_at, created.meta.updated_at);
@@ -154,7 +154,7 @@ TEST_F(NoteCommandsTest, SaveCreatesThenKeepsWhatOnlyOrganisationSets) {
     s.put_note(meta);
     NoteInput again = input("Intro 2", created.meta.id);
     again.favorite = true;
-    const Note saved = save_note(s.state, again);
+    const Note saved = save_note(s.state, again).note;
     EXPECT_TRUE(saved.meta.pinned);
     EXPECT_EQ(saved.meta.position, 4);
     EXPECT_EQ(saved.meta.last_page, "p");
@@ -173,7 +173,7 @@ TEST_F(NoteCommandsTest, SavingAPageTouchesOnlyARealNotebook) {
 
     NoteInput page = input("Page");
     page.folder = "nb";
-    const Note saved = save_note(s.state, page);
+    const Note saved = save_note(s.state, page).note;
     EXPECT_EQ(s.read("nb").meta.updated_at, saved.meta.updated_at);
     EXPECT_NE(saved.meta.updated_at, "2025-01-01T00:00:00Z");
 
@@ -347,7 +347,7 @@ TEST_F(NoteCommandsTest, HostileIdsAreRefusedWithoutTouchingAnyFile) {
 
     // Ordinary hand-made ids keep working.
     for (const std::string id : {"my note", "Grüße", "2024-01-01", "a.b", "x..y", "id-with-dash_"}) {
-        EXPECT_EQ(save_note(s.state, input("T", id)).meta.id, id);
+        EXPECT_EQ(save_note(s.state, input("T", id)).note.meta.id, id);
         EXPECT_TRUE(fs::exists(s.note_path(id))) << id;
     }
 }

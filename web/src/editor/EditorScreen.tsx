@@ -16,7 +16,7 @@ import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import { PageImportHost } from '../import/PageImportHost'
 import type { EditorScreenProps } from '../shell/screens'
-import type { Note } from '../shell/types'
+import type { KeptCopy, Note } from '../shell/types'
 import { loadAssetsDir } from './saving/assets'
 import { loadBody } from './saving/bodyLoader'
 import { editorExtensions, type KeyRouter } from './plugins/editorExtensions'
@@ -36,6 +36,7 @@ import {
   type PageContent,
   type SaveStatus,
 } from './saving/pageState'
+import { OutsideChangeNotice } from './saving/OutsideChangeNotice'
 import { SaveRoutine } from './saving/saveRoutine'
 import { EditorServicesContext } from './services'
 import { SlashMenu } from './menus/SlashMenu'
@@ -121,6 +122,8 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const [error, setError] = useState('')
   const [updatedAt, setUpdatedAt] = useState('')
   const [savedNotice, setSavedNotice] = useState(false)
+  // Another program's version of the file, which a save kept in the Recycle Bin.
+  const [keptCopy, setKeptCopy] = useState<KeptCopy | null>(null)
   const [subjects, setSubjects] = useState<string[]>([])
   const [focusedOnce, setFocusedOnce] = useState(noteId !== null || folderId !== null)
   const [toolbarShown, setToolbarShown] = useState(getToolbar)
@@ -197,6 +200,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         const input = buildNoteInput(idRef.current, p, p, favoriteRef.current, folderId)
         const note = await backend.saveNote(input)
         if (!aliveRef.current) return
+        if (note.keptOutsideVersion) setKeptCopy(note.keptOutsideVersion)
         const firstSave = idRef.current === null
         idRef.current = note.id
         if (firstSave) {
@@ -598,6 +602,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
             {error}
           </div>
         )}
+        {keptCopy && <OutsideChangeNotice copy={keptCopy} onDismiss={() => setKeptCopy(null)} />}
         {editable && (
           <Toolbar
             editor={editor}

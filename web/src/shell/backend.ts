@@ -11,6 +11,7 @@ import type {
   NoteInput,
   NoteSummary,
   PageVersion,
+  SavedNote,
   StorageUsage,
   TextLine,
   TrashEntry,
@@ -35,7 +36,7 @@ export function createBackendClient(invoke: Invoke) {
 
     // Notes
     getNote: (id: string) => call<Note>('get_note', { id }),
-    saveNote: (input: NoteInput) => call<Note>('save_note', { input }),
+    saveNote: (input: NoteInput) => call<SavedNote>('save_note', { input }),
     deleteNote: (id: string) => call<null>('delete_note', { id }),
     renameNote: (id: string, title: string) => call<NoteSummary>('rename_note', { id, title }),
 

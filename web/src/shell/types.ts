@@ -28,6 +28,21 @@ export interface Note extends NoteSummary {
   body: string
 }
 
+/** A copy of a page's earlier content that a save kept in the Recycle Bin. */
+export interface KeptCopy {
+  /** Its Recycle Bin item. */
+  id: string
+  title: string
+}
+
+/**
+ * The reply of "save_note": the saved note, with `keptOutsideVersion` only when another
+ * program had changed the file since the page got it, and that version went to the bin.
+ */
+export interface SavedNote extends Note {
+  keptOutsideVersion?: KeptCopy
+}
+
 /** The argument of "save_note"; only the title is required. */
 export interface NoteInput {
   id?: string | null
