@@ -23,8 +23,9 @@ TEST(Transport, RefusesRequestsWithoutTheTokenOrWithAForeignHost) {
     EXPECT_EQ(foreign_host->status, 403);
 
     // The cookie opens the page but never a command.
-    auto cookie_only = c.Post("/ipc/list_notes", {{"Cookie", "duzarer_token=" + server.token()}}, "{}",
-                              "application/json");
+    auto cookie_only =
+        c.Post("/ipc/list_notes", {{"Cookie", "duzarer_token_" + std::to_string(server.port()) + "=" + server.token()}},
+               "{}", "application/json");
     ASSERT_TRUE(cookie_only);
     EXPECT_EQ(cookie_only->status, 401);
 }
@@ -39,7 +40,7 @@ TEST(Transport, TokenInTheAddressSetsTheCookieAndServesThePage) {
     EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
     EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
 
-    auto page = c.Get("/", {{"Cookie", "duzarer_token=" + server.token()}});
+    auto page = c.Get("/", {{"Cookie", "duzarer_token_" + std::to_string(server.port()) + "=" + server.token()}});
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("window.__DUZARER_PREFS__"), std::string::npos);

@@ -5,7 +5,7 @@ import { displayTitle, formatDateTime } from '../shell/format'
 import { tooltip } from '../shell/keys'
 import { GraphIcon } from '../graph/entry'
 import { SettingsButton } from '../settings/SettingsButton'
-import { TrashIcon } from './icons'
+import { HistoryIcon, TrashIcon } from './icons'
 import type { SaveStatus } from './saving/pageState'
 
 export interface EditorHeaderProps {
@@ -24,6 +24,8 @@ export interface EditorHeaderProps {
   onTogglePreview: () => void
   onSave: () => void
   onExport: () => void
+  /** Absent until the page has been saved once. */
+  onHistory?: () => void
   onDelete: () => void
   /** Opens the page's local graph full-window; null until the page is saved. */
   onGraph?: (() => void) | null
@@ -132,6 +134,18 @@ export function EditorHeader(props: EditorHeaderProps) {
       )}
       <button type="button" onClick={props.onExport} className={button} title={tooltip('Export', 'Ctrl+Shift+P')} data-testid="export-button">
         Export
+      </button>
+      <button
+        type="button"
+        onClick={props.onHistory}
+        disabled={!props.onHistory}
+        data-testid="history-button"
+        title={tooltip('Page history…', 'Ctrl+Alt+H')}
+        aria-label="Page history…"
+        // Below this width the bar has no room for it; Ctrl+Alt+H opens the history there too.
+        className={`${button} hidden h-[1.875rem] items-center @[34rem]:flex`}
+      >
+        <HistoryIcon />
       </button>
       <button
         type="button"
