@@ -14,7 +14,7 @@ import {
 } from './markdown'
 import { OfficePackage, type Relationship } from './package'
 import { PictureStore, type SaveAsset } from './pictures'
-import { attr, child, childElements, children, descendants, flag, intAttr, path, relAttr } from './xml'
+import { attr, child, childElements, children, descendants, flag, intAttr, path, relAttr, type XmlElement } from './xml'
 
 /** Word's fixed highlight colours, as the note's highlight colours. */
 export const HIGHLIGHT_COLOURS: Record<string, string> = {
@@ -40,8 +40,8 @@ type RunFormat = Omit<Run, 'text' | 'link'>
 interface Style {
   name: string
   basedOn: string | null
-  pPr: Element | null
-  rPr: Element | null
+  pPr: XmlElement | null
+  rPr: XmlElement | null
 }
 
 interface Context {
@@ -76,7 +76,7 @@ function styleChain(ctx: Context, id: string | null): Style[] {
 }
 
 /** A run property: the run's own, else its character style's. */
-function runProperty(rPrs: (Element | null)[], name: string): Element | null {
+function runProperty(rPrs: (XmlElement | null)[], name: string): XmlElement | null {
   for (const rPr of rPrs) {
     const el = child(rPr, name)
     if (el) return el
@@ -84,7 +84,7 @@ function runProperty(rPrs: (Element | null)[], name: string): Element | null {
   return null
 }
 
-function runFormat(rPr: Element | null, ctx: Context): RunFormat {
+function runFormat(rPr: XmlElement | null, ctx: Context): RunFormat {
   const rPrs = [rPr, ...styleChain(ctx, attr(child(rPr, 'rStyle'), 'val')).map((s) => s.rPr)]
   const prop = (name: string) => runProperty(rPrs, name)
   const format: RunFormat = {
@@ -115,16 +115,16 @@ class ParagraphContent {
 
 const SKIPPED_INLINE = new Set(['del', 'moveFrom', 'proofErr', 'bookmarkStart', 'bookmarkEnd', 'instrText', 'delText'])
 
-function isProperties(el: Element): boolean {
+function isProperties(el: XmlElement): boolean {
   return el.localName.endsWith('Pr')
 }
 
 /** Markup-compatibility blocks hold alternatives of one thing: read the first only. */
-function chosenAlternative(el: Element): Element | null {
+function chosenAlternative(el: XmlElement): XmlElement | null {
   return child(el, 'Choice') ?? child(el, 'Fallback')
 }
 
-function collectPictures(el: Element, content: ParagraphContent, ctx: Context): void {
+function collectPictures(el: XmlElement, content: ParagraphContent, ctx: Context): void {
   const extent = descendants(el, 'extent').find((e) => attr(e, 'cx') !== null)
   const cx = extent ? Number(attr(extent, 'cx')) : undefined
   const ids = [
@@ -145,9 +145,9 @@ function collectPictures(el: Element, content: ParagraphContent, ctx: Context): 
   }
 }
 
-function readRun(r: Element, content: ParagraphContent, ctx: Context, link: string | undefined): void {
+function readRun(r: XmlElement, content: ParagraphContent, ctx: Context, link: string | undefined): void {
   const format = runFormat(child(r, 'rPr'), ctx)
-  const visit = (parent: Element) => {
+  const visit = (parent: XmlElement) => {
     for (const el of childElements(parent)) {
       switch (el.localName) {
         case 't':
@@ -183,7 +183,7 @@ function readRun(r: Element, content: ParagraphContent, ctx: Context, link: stri
 }
 
 /** The runs and pictures inside a paragraph (or anything holding runs). */
-function readInline(parent: Element, content: ParagraphContent, ctx: Context, link?: string): void {
+function readInline(parent: XmlElement, content: ParagraphContent, ctx: Context, link?: string): void {
   for (const el of childElements(parent)) {
     const name = el.localName
     if (SKIPPED_INLINE.has(name) || isProperties(el)) continue
@@ -199,12 +199,12 @@ function readInline(parent: Element, content: ParagraphContent, ctx: Context, li
   }
 }
 
-function paragraphStyle(p: Element, ctx: Context): Style[] {
+function paragraphStyle(p: XmlElement, ctx: Context): Style[] {
   return styleChain(ctx, attr(path(p, 'pPr', 'pStyle'), 'val'))
 }
 
 /** 1 to 4 for a heading paragraph, else 0. */
-function headingLevel(p: Element, styles: Style[]): number {
+function headingLevel(p: XmlElement, styles: Style[]): number {
   const name = styles[0]?.name ?? ''
   const heading = /^heading\s*(\d+)/.exec(name)
   if (heading) return Math.min(4, Math.max(1, Number(heading[1])))
@@ -217,7 +217,7 @@ function headingLevel(p: Element, styles: Style[]): number {
 }
 
 /** The paragraph's list numbering (its own, else its style's): instance and level. */
-function numberingOf(p: Element, styles: Style[]): { numId: string; level: number } | null {
+function numberingOf(p: XmlElement, styles: Style[]): { numId: string; level: number } | null {
   let numId: string | null = null
   let level: number | null = null
   for (const pPr of [child(p, 'pPr'), ...styles.map((s) => s.pPr)]) {
@@ -241,7 +241,7 @@ async function writePictures(refs: PictureRef[], ctx: Context, out: BlockWriter)
   }
 }
 
-async function writeParagraph(p: Element, ctx: Context, out: BlockWriter): Promise<void> {
+async function writeParagraph(p: XmlElement, ctx: Context, out: BlockWriter): Promise<void> {
   const content = new ParagraphContent()
   readInline(p, content, ctx)
   const text = runsText(content.runs)
@@ -272,8 +272,8 @@ async function writeParagraph(p: Element, ctx: Context, out: BlockWriter): Promi
 }
 
 /** The elements a container holds once content controls and wrappers are looked through. */
-function unwrapped(parent: Element, wanted: string): Element[] {
-  const out: Element[] = []
+function unwrapped(parent: XmlElement, wanted: string): XmlElement[] {
+  const out: XmlElement[] = []
   for (const el of childElements(parent)) {
     if (el.localName === wanted) out.push(el)
     else if (el.localName === 'sdt') {
@@ -284,13 +284,13 @@ function unwrapped(parent: Element, wanted: string): Element[] {
   return out
 }
 
-function insideTextBox(el: Element, root: Element): boolean {
-  for (let at = el.parentElement; at && at !== root; at = at.parentElement) if (at.localName === 'txbxContent') return true
+function insideTextBox(el: XmlElement, root: XmlElement): boolean {
+  for (let at = el.parent; at && at !== root; at = at.parent) if (at.localName === 'txbxContent') return true
   return false
 }
 
 /** A cell's text: its paragraphs (nested tables' too) formatted and joined with <br>. */
-function cellMarkdown(tc: Element, ctx: Context, pictures: PictureRef[]): string {
+function cellMarkdown(tc: XmlElement, ctx: Context, pictures: PictureRef[]): string {
   const lines: string[] = []
   for (const p of descendants(tc, 'p')) {
     // Paragraphs of text boxes are read with the paragraph that holds them.
@@ -304,7 +304,7 @@ function cellMarkdown(tc: Element, ctx: Context, pictures: PictureRef[]): string
   return lines.join('<br>')
 }
 
-async function writeTable(tbl: Element, ctx: Context, out: BlockWriter): Promise<void> {
+async function writeTable(tbl: XmlElement, ctx: Context, out: BlockWriter): Promise<void> {
   const pictures: PictureRef[] = []
   const rows: string[][] = []
   for (const tr of unwrapped(tbl, 'tr')) {
@@ -325,7 +325,7 @@ async function writeTable(tbl: Element, ctx: Context, out: BlockWriter): Promise
   await writePictures(pictures, ctx, out)
 }
 
-async function writeBody(parent: Element, ctx: Context, out: BlockWriter): Promise<void> {
+async function writeBody(parent: XmlElement, ctx: Context, out: BlockWriter): Promise<void> {
   for (const el of childElements(parent)) {
     switch (el.localName) {
       case 'p':
@@ -354,9 +354,9 @@ async function writeBody(parent: Element, ctx: Context, out: BlockWriter): Promi
   }
 }
 
-function readStyles(doc: Document | null): Map<string, Style> {
+function readStyles(doc: XmlElement | null): Map<string, Style> {
   const styles = new Map<string, Style>()
-  const root = doc?.documentElement
+  const root = doc
   if (!root) return styles
   for (const style of children(root, 'style')) {
     const id = attr(style, 'styleId')
@@ -371,7 +371,7 @@ function readStyles(doc: Document | null): Map<string, Style> {
   return styles
 }
 
-function levelsNumbered(parent: Element | null, into: Map<number, boolean>): void {
+function levelsNumbered(parent: XmlElement | null, into: Map<number, boolean>): void {
   if (!parent) return
   for (const lvl of children(parent, 'lvl')) {
     const level = intAttr(lvl, 'ilvl') ?? 0
@@ -380,11 +380,11 @@ function levelsNumbered(parent: Element | null, into: Map<number, boolean>): voi
   }
 }
 
-function readNumbering(doc: Document | null): Map<string, Map<number, boolean>> {
+function readNumbering(doc: XmlElement | null): Map<string, Map<number, boolean>> {
   const out = new Map<string, Map<number, boolean>>()
-  const root = doc?.documentElement
+  const root = doc
   if (!root) return out
-  const abstract = new Map<string, Element>()
+  const abstract = new Map<string, XmlElement>()
   for (const def of children(root, 'abstractNum')) abstract.set(attr(def, 'abstractNumId') ?? '', def)
   for (const num of children(root, 'num')) {
     const levels = new Map<number, boolean>()
@@ -397,8 +397,8 @@ function readNumbering(doc: Document | null): Map<string, Map<number, boolean>> 
 
 export async function importWordPackage(pkg: OfficePackage, saveAsset: SaveAsset, warnings: Warnings): Promise<string> {
   const document = await pkg.xml('word/document.xml')
-  if (!document?.documentElement) throw new Error("This file isn't a Word document (word/document.xml is missing).")
-  const body = child(document.documentElement, 'body')
+  if (!document) throw new Error("This file isn't a Word document (word/document.xml is missing).")
+  const body = child(document, 'body')
   if (!body) throw new Error('This Word document has no body.')
   const [rels, styles, numbering] = await Promise.all([
     pkg.relationships('word/document.xml'),

@@ -84,6 +84,12 @@ describe('refusals', () => {
     await expect(importDocument(fileOf('p.doc', new Uint8Array(bytes)), noAssets)).rejects.toThrow('This .doc file is password-protected.')
   })
 
+  test('a package with a malformed part', async () => {
+    await expect(importDocument(fileOf('a.docx', await docx('<w:p><w:r></w:p>')), noAssets)).rejects.toThrow(
+      "This file is damaged (one of its parts can't be read).",
+    )
+  })
+
   test('packages without their main part', async () => {
     const empty = await xlsx([])
     await expect(importDocument(fileOf('a.docx', empty), noAssets)).rejects.toThrow("This file isn't a Word document (word/document.xml is missing).")

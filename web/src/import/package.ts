@@ -3,7 +3,7 @@
 
 import * as CFB from 'cfb'
 import JSZip from 'jszip'
-import { attr, children, parseXml } from './xml'
+import { attr, children, parseXml, type XmlElement } from './xml'
 
 export class OfficePackage {
   private constructor(private readonly zip: JSZip) {}
@@ -38,7 +38,7 @@ export class OfficePackage {
     return file ? file.async('uint8array') : null
   }
 
-  async xml(path: string): Promise<Document | null> {
+  async xml(path: string): Promise<XmlElement | null> {
     const text = await this.text(path)
     return text === null ? null : parseXml(text)
   }
@@ -49,8 +49,8 @@ export class OfficePackage {
     const folder = part.slice(0, slash + 1)
     const doc = await this.xml(`${folder}_rels/${part.slice(slash + 1)}.rels`)
     const out = new Map<string, Relationship>()
-    if (!doc?.documentElement) return out
-    for (const rel of children(doc.documentElement, 'Relationship')) {
+    if (!doc) return out
+    for (const rel of children(doc, 'Relationship')) {
       const id = attr(rel, 'Id')
       const target = attr(rel, 'Target')
       if (!id || target === null) continue

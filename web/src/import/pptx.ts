@@ -4,10 +4,10 @@
 import { BlockWriter, escapeLineStart, escapeText, formatRuns, tableMarkdown, type Run, type Warnings } from './markdown'
 import { OfficePackage, type Relationship } from './package'
 import { PictureStore, type SaveAsset } from './pictures'
-import { attr, child, childElements, children, descendants, path, relAttr } from './xml'
+import { attr, child, childElements, children, descendants, path, relAttr, type XmlElement } from './xml'
 
 interface Shape {
-  el: Element
+  el: XmlElement
   x: number
   y: number
   /** How much the groups around the shape scale it. */
@@ -36,7 +36,7 @@ interface Slide {
 
 const NOT_LIST_PLACEHOLDERS = new Set(['title', 'subTitle', 'ctrTitle', 'dt', 'ftr', 'sldNum'])
 
-function placeholderOf(shape: Element): Placeholder | null {
+function placeholderOf(shape: XmlElement): Placeholder | null {
   const nv = childElements(shape).find((el) => el.localName.startsWith('nv'))
   const ph = path(nv, 'nvPr', 'ph')
   if (!ph) return null
@@ -45,7 +45,7 @@ function placeholderOf(shape: Element): Placeholder | null {
 
 const isTitle = (type: string) => type === 'title' || type === 'ctrTitle'
 
-function offsetOf(shape: Element): { x: number; y: number } | null {
+function offsetOf(shape: XmlElement): { x: number; y: number } | null {
   const xfrm = child(child(shape, 'spPr'), 'xfrm') ?? child(shape, 'xfrm') ?? child(child(shape, 'grpSpPr'), 'xfrm')
   const off = child(xfrm, 'off')
   if (!off) return null
@@ -58,9 +58,9 @@ function inheritedOffset(ph: Placeholder, slide: Slide): { x: number; y: number 
   return byIdx ?? byType ?? null
 }
 
-function groupTransform(group: Element, outer: Transform): Transform {
+function groupTransform(group: XmlElement, outer: Transform): Transform {
   const xfrm = child(child(group, 'grpSpPr'), 'xfrm')
-  const num = (el: Element | null, name: string) => Number(attr(el, name) ?? 0) || 0
+  const num = (el: XmlElement | null, name: string) => Number(attr(el, name) ?? 0) || 0
   const off = child(xfrm, 'off')
   const ext = child(xfrm, 'ext')
   const chOff = child(xfrm, 'chOff')
@@ -72,7 +72,7 @@ function groupTransform(group: Element, outer: Transform): Transform {
 }
 
 /** The shapes, pictures and graphic frames of a shape tree, groups looked through. */
-function collectShapes(tree: Element, transform: Transform, slide: Slide, out: Shape[]): void {
+function collectShapes(tree: XmlElement, transform: Transform, slide: Slide, out: Shape[]): void {
   for (const el of childElements(tree)) {
     const name = el.localName
     if (name === 'grpSp') collectShapes(el, groupTransform(el, transform), slide, out)
@@ -88,7 +88,7 @@ function collectShapes(tree: Element, transform: Transform, slide: Slide, out: S
   }
 }
 
-function paragraphRuns(p: Element, rels: Map<string, Relationship>): Run[] {
+function paragraphRuns(p: XmlElement, rels: Map<string, Relationship>): Run[] {
   const runs: Run[] = []
   for (const el of childElements(p)) {
     if (el.localName === 'br') {
@@ -116,7 +116,7 @@ function paragraphRuns(p: Element, rels: Map<string, Relationship>): Run[] {
 
 const plain = (runs: Run[]) => runs.map((r) => r.text).join('').replace(/\s+/g, ' ').trim()
 
-function isListParagraph(p: Element, ph: Placeholder | null): boolean {
+function isListParagraph(p: XmlElement, ph: Placeholder | null): boolean {
   const pPr = child(p, 'pPr')
   if (child(pPr, 'buNone')) return false
   if (child(pPr, 'buChar') || child(pPr, 'buAutoNum')) return true
@@ -128,7 +128,7 @@ interface SlideText {
   out: BlockWriter
 }
 
-function writeTextShape(shape: Element, slide: Slide, text: SlideText): void {
+function writeTextShape(shape: XmlElement, slide: Slide, text: SlideText): void {
   const body = child(shape, 'txBody')
   if (!body) return
   const ph = placeholderOf(shape)
@@ -149,7 +149,7 @@ function writeTextShape(shape: Element, slide: Slide, text: SlideText): void {
   }
 }
 
-function tableBlock(tbl: Element, rels: Map<string, Relationship>): string {
+function tableBlock(tbl: XmlElement, rels: Map<string, Relationship>): string {
   const rows = children(tbl, 'tr').map((tr) =>
     children(tr, 'tc').map((tc) =>
       children(child(tc, 'txBody') ?? tc, 'p')
@@ -164,7 +164,7 @@ function tableBlock(tbl: Element, rels: Map<string, Relationship>): string {
 async function placeholderPositions(pkg: OfficePackage, part: string | undefined): Promise<Slide['inherited']> {
   if (!part) return []
   const doc = await pkg.xml(part)
-  const tree = doc?.documentElement ? descendants(doc.documentElement, 'spTree')[0] : undefined
+  const tree = doc ? descendants(doc, 'spTree')[0] : undefined
   if (!tree) return []
   const out: Slide['inherited'] = []
   for (const shape of descendants(tree, 'sp')) {
@@ -180,7 +180,7 @@ const relOfType = (rels: Map<string, Relationship>, suffix: string) =>
 
 export async function importPresentation(pkg: OfficePackage, saveAsset: SaveAsset, warnings: Warnings): Promise<string> {
   const presentation = await pkg.xml('ppt/presentation.xml')
-  if (!presentation?.documentElement) {
+  if (!presentation) {
     throw new Error("This file isn't a PowerPoint presentation (ppt/presentation.xml is missing).")
   }
   const presentationRels = await pkg.relationships('ppt/presentation.xml')
@@ -201,12 +201,12 @@ export async function importPresentation(pkg: OfficePackage, saveAsset: SaveAsse
 
   const out = new BlockWriter()
   let read = 0
-  const ids = descendants(presentation.documentElement, 'sldId')
+  const ids = descendants(presentation, 'sldId')
   for (const [index, sldId] of ids.entries()) {
     const rel = presentationRels.get(relAttr(sldId, 'id') ?? '')
     if (!rel || rel.external) continue
     const doc = await pkg.xml(rel.target)
-    const tree = doc?.documentElement ? descendants(doc.documentElement, 'spTree')[0] : undefined
+    const tree = doc ? descendants(doc, 'spTree')[0] : undefined
     if (!tree) continue
     read++
     const rels = await pkg.relationships(rel.target)

@@ -4,7 +4,7 @@
 import { BlockWriter, cellFromText, escapeText, tableMarkdown, type Warnings } from './markdown'
 import { OfficePackage } from './package'
 import { dropEmpty } from './text'
-import { attr, child, children, decodeEntities, descendants, relAttr, scanAttrs } from './xml'
+import { attr, child, children, decodeEntities, descendants, relAttr, scanAttrs, type XmlElement } from './xml'
 
 export const MAX_ROWS = 5000
 export const MAX_COLUMNS = 200
@@ -64,8 +64,8 @@ function sharedStrings(xml: string | null): string[] {
 }
 
 /** For each cell format (cellXfs entry), whether it shows dates. */
-function dateStyles(styles: Document | null): boolean[] {
-  const root = styles?.documentElement
+function dateStyles(styles: XmlElement | null): boolean[] {
+  const root = styles
   if (!root) return []
   const custom = new Map<number, string>()
   for (const fmt of descendants(root, 'numFmt')) custom.set(Number(attr(fmt, 'numFmtId')), attr(fmt, 'formatCode') ?? '')
@@ -155,21 +155,21 @@ export function readSheet(xml: string, ctx: SheetContext): string[][] {
 
 export async function importWorkbook(pkg: OfficePackage, warnings: Warnings): Promise<string> {
   const workbook = await pkg.xml('xl/workbook.xml')
-  if (!workbook?.documentElement) throw new Error("This file isn't an Excel workbook (xl/workbook.xml is missing).")
+  if (!workbook) throw new Error("This file isn't an Excel workbook (xl/workbook.xml is missing).")
   const rels = await pkg.relationships('xl/workbook.xml')
   const relOfType = (suffix: string) => [...rels.values()].find((r) => r.type.endsWith(suffix) && !r.external)?.target
   const [strings, styles] = await Promise.all([
     pkg.text(relOfType('/sharedStrings') ?? 'xl/sharedStrings.xml'),
     pkg.xml(relOfType('/styles') ?? 'xl/styles.xml'),
   ])
-  const pr = descendants(workbook.documentElement, 'workbookPr')[0]
+  const pr = descendants(workbook, 'workbookPr')[0]
   const ctx: SheetContext = {
     strings: sharedStrings(strings),
     dates: dateStyles(styles),
     date1904: ['1', 'true'].includes(attr(pr, 'date1904') ?? ''),
     warnings,
   }
-  const sheets = descendants(workbook.documentElement, 'sheet')
+  const sheets = descendants(workbook, 'sheet')
   const out = new BlockWriter()
   for (const sheet of sheets) {
     const rel = rels.get(relAttr(sheet, 'id') ?? '')
