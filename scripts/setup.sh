@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev librsvg2-bin
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng
-  libgit2-dev
+  libgit2-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs npm
   chromium xvfb xauth poppler-utils curl ca-certificates

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "commands/dispatcher.h"
 #include "history/history_setup.h"
+#include "history/sync_service.h"
 #include "prefs/preferences.h"
 #include "server/loopback_server.h"
 #include "shell/gtk_shell.h"
@@ -62,6 +63,9 @@ int run_app(RunOptions options) {
     // Lives until every command has finished, and records what is pending when it goes.
     const auto history = open_page_history(*started.state, std::cerr);
     services.history = history.get();
+    const auto sync = history ? std::make_unique<SyncService>(*started.state, *history, started.app_data_dir) : nullptr;
+    services.sync = sync.get();
+    if (sync) sync->start();
     Dispatcher dispatcher(build_command_table(), *started.state, services);
     ServerConfig config;
     config.port = options.port;

@@ -8,6 +8,7 @@ class LaunchAtLogin;  // platform/: per-user login item
 class SystemOpener;   // platform/: hands web and mail links to the system
 class UpdaterState;   // updater/: the update check's state under its own lock
 class PageHistory;    // history/: the notes folder's git history (absent when it could not open)
+class SyncService;    // history/: sync with a remote through that history
 
 // What the shell hands to handlers besides AppState. A null member means the service
 // does not exist in this run mode; handlers answer with a plain sentence then.
@@ -18,6 +19,7 @@ public:
     SystemOpener* opener = nullptr;
     UpdaterState* updater = nullptr;
     PageHistory* history = nullptr;
+    SyncService* sync = nullptr;
 };
 
 } // namespace duzarer

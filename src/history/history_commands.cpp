@@ -5,6 +5,8 @@
 #include "history/change_messages.h"
 #include "history/page_history.h"
 #include "history/page_versions.h"
+#include "history/sync.h"
+#include "history/sync_service.h"
 #include "notes/note_format.h"
 #include "notes/note_ops.h"
 
@@ -95,9 +97,35 @@ Json restore_page_version_command(CommandContext& context, const Args& args) {
     return saved_note_to_json(saved);
 }
 
+SyncService& sync_service(CommandContext& context) {
+    if (!context.services.sync) throw AppError::other("Sync isn't available, because the page history is off.");
+    return *context.services.sync;
+}
+
+Json get_sync_status_command(CommandContext& context, const Args&) { return sync_service(context).describe(); }
+
+Json sync_now_command(CommandContext& context, const Args&) {
+    return sync_status_to_json(sync_service(context).sync_now());
+}
+
+// Keeps the password for the remote (an empty one forgets it) and answers with the status.
+Json set_sync_password_command(CommandContext& context, const Args& args) {
+    SyncService& sync = sync_service(context);
+    const std::string remote = args.text("remote");
+    validate_remote(remote);
+    sync.credentials().set_password(remote, args.text("password"));
+    return sync.describe();
+}
+
 }  // namespace
 
 void register_history_commands(CommandTable& table) {
+    table.add({"get_sync_status", Mode::Async, {}, get_sync_status_command});
+    table.add({"sync_now", Mode::Async, {}, sync_now_command});
+    table.add({"set_sync_password",
+               Mode::Async,
+               {{"remote", ArgType::Text}, {"password", ArgType::Text}},
+               set_sync_password_command});
     table.add({"list_page_history", Mode::Async, {{"id", ArgType::Text}}, list_page_history_command});
     table.add({"get_page_version",
                Mode::Async,

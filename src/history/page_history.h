@@ -60,6 +60,15 @@ public:
         return fn(repository_);
     }
 
+    // Records every change there is, then runs fn with the repository, all under one hold of
+    // it: nothing the app saved is left out of what fn sees.
+    template <typename Fn>
+    auto with_everything_recorded(Fn&& fn) {
+        std::lock_guard guard(repository_mutex_);
+        record_round(Round::Everything);
+        return fn(repository_);
+    }
+
     const std::filesystem::path& data_dir() const { return repository_.root(); }
     std::string author() const;
 

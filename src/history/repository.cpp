@@ -237,7 +237,7 @@ std::optional<git_oid> NotesRepository::commit(const std::vector<RecordedFile>& 
 }
 
 git_oid NotesRepository::commit_tree(const git_oid& tree_id, const std::vector<git_oid>& parents,
-                                     const std::string& message, const std::string& author) {
+                                     const std::string& message, const std::string& author, bool move_branch) {
     git_tree* raw_tree = nullptr;
     git::check(git_tree_lookup(&raw_tree, repo_.get(), &tree_id), "Couldn't record the notes");
     const git::Tree tree(raw_tree);
@@ -258,10 +258,14 @@ git_oid NotesRepository::commit_tree(const git_oid& tree_id, const std::vector<g
     git::check(git_commit_create(&oid, repo_.get(), nullptr, sig.get(), sig.get(), "UTF-8", full_message.c_str(),
                                  tree.get(), parent_pointers.size(), parent_pointers.data()),
                "Couldn't record the notes");
-    git_reference* ref = nullptr;
-    git::check(git_reference_create(&ref, repo_.get(), kBranch, &oid, 1, "commit"), "Couldn't record the notes");
-    git_reference_free(ref);
+    if (move_branch) set_branch(oid);
     return oid;
+}
+
+void NotesRepository::set_branch(const git_oid& commit) {
+    git_reference* ref = nullptr;
+    git::check(git_reference_create(&ref, repo_.get(), kBranch, &commit, 1, "commit"), "Couldn't record the notes");
+    git_reference_free(ref);
 }
 
 std::size_t NotesRepository::pack_loose_objects(std::size_t min_files, std::uintmax_t min_bytes) {

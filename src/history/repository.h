@@ -55,7 +55,9 @@ public:
     // A commit with the given tree and parents, moving the branch to it. The work tree and
     // the index are the caller's to bring in line. The message gets the changed files' trailer.
     git_oid commit_tree(const git_oid& tree, const std::vector<git_oid>& parents, const std::string& message,
-                        const std::string& author);
+                        const std::string& author, bool move_branch = true);
+    // Points the branch at a commit.
+    void set_branch(const git_oid& commit);
 
     // The content of a file in a commit, or nothing when the commit has no such file.
     std::optional<std::string> file_at(const git_oid& commit, const std::string& path) const;

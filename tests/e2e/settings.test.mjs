@@ -33,7 +33,7 @@ test('the dialog opens on Appearance each time and closes with Escape, a click o
       assert.equal(await dialog.getByTestId('settings-version').textContent(), 'Duzarer v1.1.0')
       const nav = dialog.getByRole('navigation', { name: 'Settings' })
       const entries = await nav.getByRole('button').allTextContents()
-      assert.deepEqual(entries, ['Appearance', 'Preferences', 'Storage', 'Updates', 'About'])
+      assert.deepEqual(entries, ['Appearance', 'Preferences', 'Storage', 'Sync', 'Updates', 'About'])
       // The dialog is 30 rem high.
       assert.equal(Math.round((await dialog.boundingBox()).height), 480)
       await showSection(dialog, 'About')

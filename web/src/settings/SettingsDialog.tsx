@@ -1,6 +1,6 @@
 // The settings window: a sidebar of sections beside the chosen section's rows.
 
-import { useState, type ReactNode } from 'react'
+import { lazy, Suspense, useState, type ReactNode } from 'react'
 import { ModalFrame } from '../shell/Modal'
 import { AboutSection } from './AboutSection'
 import { AppearanceSection } from './AppearanceSection'
@@ -8,6 +8,8 @@ import { PreferencesSection, useAutostart } from './PreferencesSection'
 import { StorageSection } from './storage/StorageSection'
 import { UpdatesSection } from './updates/UpdatesSection'
 import { APP_VERSION, SETTINGS_SECTIONS, type SettingsSectionId } from './settingsModel'
+
+const SyncSection = lazy(() => import('./sync/SyncSection').then((m) => ({ default: m.SyncSection })))
 
 export interface SettingsDialogProps {
   open: boolean
@@ -26,6 +28,13 @@ function SettingsCard({ onClose, onNotesChanged }: SettingsDialogProps) {
       break
     case 'storage':
       content = <StorageSection onNotesChanged={onNotesChanged} />
+      break
+    case 'sync':
+      content = (
+        <Suspense fallback={null}>
+          <SyncSection onNotesChanged={onNotesChanged} />
+        </Suspense>
+      )
       break
     case 'updates':
       content = <UpdatesSection />

@@ -5,12 +5,13 @@ import type { BackgroundSlot } from '../shell/types'
 export const APP_VERSION = '1.1.0'
 export const RIGHTS_LINE = '© 2026 Duzarer. All rights reserved.'
 
-export type SettingsSectionId = 'appearance' | 'preferences' | 'storage' | 'updates' | 'about'
+export type SettingsSectionId = 'appearance' | 'preferences' | 'storage' | 'sync' | 'updates' | 'about'
 
 export const SETTINGS_SECTIONS: readonly { id: SettingsSectionId; label: string }[] = [
   { id: 'appearance', label: 'Appearance' },
   { id: 'preferences', label: 'Preferences' },
   { id: 'storage', label: 'Storage' },
+  { id: 'sync', label: 'Sync' },
   { id: 'updates', label: 'Updates' },
   { id: 'about', label: 'About' },
 ]

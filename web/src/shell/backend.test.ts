@@ -13,7 +13,7 @@ const COMMANDS = [
   'get_autostart', 'set_autostart', 'save_preferences', 'open_new_window', 'open_external',
 ]
 /** Commands the app has beyond those 45. */
-const FURTHER_COMMANDS = ['list_page_history', 'get_page_version', 'restore_page_version']
+const FURTHER_COMMANDS = ['list_page_history', 'get_page_version', 'restore_page_version', 'get_sync_status', 'sync_now', 'set_sync_password']
 
 interface Sent {
   command: string

@@ -13,6 +13,8 @@ import type {
   PageVersion,
   SavedNote,
   StorageUsage,
+  SyncResult,
+  SyncStatus,
   TextLine,
   TrashEntry,
   TrashPreview,
@@ -63,6 +65,12 @@ export function createBackendClient(invoke: Invoke) {
     getPageVersion: (id: string, version: string) => call<Note>('get_page_version', { id, version }),
     /** Saves the version as the page; the text it replaces stays in the history. */
     restorePageVersion: (id: string, version: string) => call<Note>('restore_page_version', { id, version }),
+
+    // Sync
+    getSyncStatus: () => call<SyncStatus>('get_sync_status'),
+    syncNow: () => call<SyncResult>('sync_now'),
+    /** An empty password forgets the one kept for the remote. */
+    setSyncPassword: (remote: string, password: string) => call<SyncStatus>('set_sync_password', { remote, password }),
 
     // Recycle Bin
     listTrash: () => call<TrashEntry[]>('list_trash'),

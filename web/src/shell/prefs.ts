@@ -29,6 +29,12 @@ export const PrefKey = {
   homeOpacity: 'vederuzo:homeOpacity',
   pageOpacity: 'vederuzo:pageOpacity',
   zoom: 'vederuzo:zoom',
+  /** Sync: the remote's address, the user name for it, and minutes between syncs ("0": only on demand). */
+  syncRemote: 'vederuzo:syncRemote',
+  syncUser: 'vederuzo:syncUser',
+  syncEvery: 'vederuzo:syncEvery',
+  /** The name the page history signs its versions with. */
+  historyAuthor: 'vederuzo:historyAuthor',
   /** Old key: removed the first time the global graph opens. */
   graphLayout: 'vederuzo:graphLayout',
 } as const
@@ -240,6 +246,14 @@ export class PrefsMirror {
   scheduleSave(): void {
     if (this.timer !== null) clearTimeout(this.timer)
     this.timer = setTimeout(() => this.sendNow(false), SAVE_DELAY_MS)
+  }
+
+  /** Sends the preferences now and waits for the backend to have them (a command reads them next). */
+  async saveNow(): Promise<void> {
+    if (this.timer !== null) clearTimeout(this.timer)
+    this.timer = null
+    if (!this.hasInjectedGlobal()) return
+    await this.save(this.store.entries(), false)
   }
 
   /** The page is being hidden or closed: a pending save goes out at once. */

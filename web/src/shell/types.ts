@@ -106,6 +106,28 @@ export interface PageVersion {
   summary: string
 }
 
+/** How a sync went ("sync_now", and the last one in "get_sync_status"). */
+export interface SyncResult {
+  at: string
+  ok: boolean
+  message: string
+  received: number
+  sent: boolean
+  conflicts: string[]
+}
+
+/** "get_sync_status": the settings the backend reads, the last sync, and where the password is kept. */
+export interface SyncStatus {
+  remote: string
+  user: string
+  everyMinutes: number
+  lastSync: SyncResult | null
+  passwordStore: 'keyring' | 'file'
+  /** The file that keeps the password when no keyring service runs; empty otherwise. */
+  passwordFile: string
+  hasPassword: boolean
+}
+
 export interface StorageCategory {
   id: string
   bytes: number

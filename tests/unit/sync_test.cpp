@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include "core/app_error.h"
+#include "history/known_hosts.h"
+#include "history/note_merge.h"
+#include "history/sync.h"
+#include "notes/index.h"
+#include "notes/note_ops.h"
+#include "support/notes_state.h"
+
+namespace duzarer::testing {
+namespace {
+namespace fs = std::filesystem;
+
+// One device: its own data folder, index and history.
+struct Device {
+    NotesState notes;
+    std::unique_ptr<PageHistory> history;
+
+    Device() {
+        HistoryOptions options;
+        options.quiet = std::chrono::hours(1);
+        options.sweep = std::chrono::hours(1);
+        history = std::make_unique<PageHistory>(notes.state.notes_dir.parent_path(), options);
+        notes.state.note_changes = history.get();
+    }
+
+    Note save(const std::string& id, const std::string& title, const std::string& body) {
+        NoteInput input;
+        input.id = id;
+        input.title = title;
+        input.body = body;
+        return save_note(notes.state, input);
+    }
+
+    SyncReport sync(const fs::path& remote) {
+        SyncReport report = sync_notes(*history, notes.state.trash_dir, {remote.string(), "", ""});
+        notes.state.index->with([&](Database& db) { rebuild_index(db, notes.state.notes_dir); });
+        return report;
+    }
+
+    bool has(const std::string& id) const { return fs::exists(notes.note_path(id)); }
+    Note read(const std::string& id) const { return notes.read(id); }
+    std::vector<std::string> titles() const {
+        std::vector<std::string> titles;
+        for (const auto& entry : fs::directory_iterator(notes.state.notes_dir))
+            if (entry.path().extension() == ".md") titles.push_back(read_note_file(entry.path()).meta.title);
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    }
+};
+
+class SyncTest : public ::testing::Test {
+protected:
+    SyncTest() {
+        git::Library library;
+        git_repository* raw = nullptr;
+        git_repository_init(&raw, remote.path().c_str(), 1);
+        git_repository_free(raw);
+    }
+    TempDir remote;  // a bare repository, as a server would keep it
+    Device laptop;
+    Device desktop;
+};
+
+TEST_F(SyncTest, EditsOnEachSideArriveOnTheOther) {
+    laptop.save("plan", "Plan", "Written on the laptop.");
+    EXPECT_TRUE(laptop.sync(remote.path()).sent);
+    desktop.save("list", "List", "Written on the desktop.");
+    const SyncReport first = desktop.sync(remote.path());
+    EXPECT_TRUE(first.sent);
+    EXPECT_EQ(desktop.read("plan").body, "Written on the laptop.");
+    EXPECT_TRUE(desktop.notes.state.index->with([](Database& db) { return indexed_note_path(db, "plan"); }));
+
+    desktop.save("plan", "Plan", "Written on the laptop, then the desktop.");
+    desktop.sync(remote.path());
+    laptop.sync(remote.path());
+    EXPECT_EQ(laptop.read("plan").body, "Written on the laptop, then the desktop.");
+    EXPECT_EQ(laptop.read("list").body, "Written on the desktop.");
+    EXPECT_EQ(laptop.titles(), desktop.titles());
+
+    // Nothing left to do on either side.
+    const SyncReport idle = laptop.sync(remote.path());
+    EXPECT_EQ(idle.received, 0u);
+    EXPECT_FALSE(idle.sent);
+}
+
+TEST_F(SyncTest, APageEditedOnBothSidesInDifferentParagraphsMerges) {
+    laptop.save("plan", "Plan", "First paragraph.\n\nSecond paragraph.\n\nThird paragraph.");
+    laptop.sync(remote.path());
+    desktop.sync(remote.path());
+    laptop.save("plan", "Plan", "First paragraph, from the laptop.\n\nSecond paragraph.\n\nThird paragraph.");
+    desktop.save("plan", "Plan", "First paragraph.\n\nSecond paragraph.\n\nThird paragraph, from the desktop.");
+    laptop.sync(remote.path());
+    const SyncReport merged = desktop.sync(remote.path());
+    EXPECT_TRUE(merged.conflicts.empty());
+    const std::string both =
+        "First paragraph, from the laptop.\n\nSecond paragraph.\n\nThird paragraph, from the desktop.";
+    EXPECT_EQ(desktop.read("plan").body, both);
+    laptop.sync(remote.path());
+    EXPECT_EQ(laptop.read("plan").body, both);
+    EXPECT_EQ(laptop.titles(), (std::vector<std::string>{"Plan"}));
+}
+
+TEST_F(SyncTest, APageEditedOnBothSidesInTheSameParagraphKeepsBothVersions) {
+    laptop.save("plan", "Plan", "Meet at noon.");
+    laptop.sync(remote.path());
+    desktop.sync(remote.path());
+    laptop.save("plan", "Plan", "Meet at one.");
+    desktop.save("plan", "Plan", "Meet at two.");
+    laptop.sync(remote.path());
+    const SyncReport report = desktop.sync(remote.path());
+    ASSERT_EQ(report.conflicts.size(), 1u);
+
+    const auto titles = desktop.titles();
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "Plan");
+    EXPECT_TRUE(titles[1].starts_with("Plan (conflict 20")) << titles[1];
+    EXPECT_EQ(desktop.read("plan").body, "Meet at two.");
+    laptop.sync(remote.path());
+    EXPECT_EQ(laptop.titles(), titles);
+    // Neither text is lost, and no file holds a conflict marker.
+    bool found_one = false;
+    for (const auto& entry : fs::directory_iterator(laptop.notes.state.notes_dir)) {
+        if (entry.path().extension() != ".md") continue;
+        const std::string text = read_file(entry.path());
+        EXPECT_EQ(text.find("<<<<<<<"), std::string::npos);
+        found_one |= text.find("Meet at one.") != std::string::npos;
+    }
+    EXPECT_TRUE(found_one);
+}
+
+TEST_F(SyncTest, ADeleteOnOneSideAndAnEditOnTheOtherKeepsTheEditedPage) {
+    laptop.save("plan", "Plan", "Draft.");
+    laptop.save("old", "Old", "Nobody needs this.");
+    laptop.sync(remote.path());
+    desktop.sync(remote.path());
+    delete_note(laptop.notes.state, "plan");
+    delete_note(laptop.notes.state, "old");
+    desktop.save("plan", "Plan", "Draft, improved on the desktop.");
+    laptop.sync(remote.path());
+    desktop.sync(remote.path());
+    laptop.sync(remote.path());
+    EXPECT_EQ(laptop.read("plan").body, "Draft, improved on the desktop.");
+    EXPECT_EQ(desktop.read("plan").body, "Draft, improved on the desktop.");
+    // A page only deleted goes from the other device too, into its Recycle Bin.
+    EXPECT_FALSE(desktop.has("old"));
+    EXPECT_TRUE(fs::exists(desktop.notes.bin_path("old.md")));
+}
+
+TEST_F(SyncTest, DevicesThatStartedApartMergeTheirHistories) {
+    laptop.save("a", "From the laptop", "a");
+    desktop.save("b", "From the desktop", "b");
+    laptop.history->record_all_now();
+    desktop.history->record_all_now();
+    laptop.sync(remote.path());
+    desktop.sync(remote.path());
+    laptop.sync(remote.path());
+    EXPECT_EQ(laptop.titles(), (std::vector<std::string>{"From the desktop", "From the laptop"}));
+    EXPECT_EQ(desktop.titles(), laptop.titles());
+}
+
+TEST(SyncRemote, RefusesAddressesItDoesNotSyncWith) {
+    struct Case {
+        const char* remote;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"https://git.example.org/me/notes.git", ""},
+        {"ssh://git@example.org/me/notes.git", ""},
+        {"git@example.org:me/notes.git", ""},
+        {"/home/me/notes.git", ""},
+        {"", "Enter the address of the remote to sync with."},
+        {"http://example.org/notes.git",
+         "The remote's address must start with https:// or ssh://, or name a folder on this computer."},
+        {"https://me:secret@example.org/notes.git", "Put the password in its own field, not in the remote's address."},
+        {"notes.git", "The remote's address must start with https:// or ssh://, or name a folder on this computer."},
+        {"https://example.org/a\nb", "The remote's address can't hold line breaks or tabs."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remote);
+        try {
+            validate_remote(c.remote);
+            EXPECT_STREQ(c.error, "");
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.text(), c.error);
+        }
+    }
+}
+
+TEST(NoteMerge, HeaderFieldsMergeOneByOneAndBodiesLineByLine) {
+    const std::string base = "---\nid: p\ntitle: Plan\ncursor: 1\nupdatedAt: 2025-01-01T00:00:00Z\n---\nA\n\nB\n";
+    const std::string ours = "---\nid: p\ntitle: Plan\ncursor: 5\nupdatedAt: 2025-01-02T00:00:00Z\n---\nA2\n\nB\n";
+    const std::string theirs =
+        "---\nid: p\ntitle: Plan\nsubject: Home\ncursor: 9\nupdatedAt: 2025-01-03T00:00:00Z\n---\nA\n\nB2\n";
+    const auto merged = merge_note_texts(base, ours, theirs);
+    ASSERT_TRUE(merged);
+    const Note note = parse_note(*merged, {});
+    EXPECT_EQ(note.body, "A2\n\nB2\n");
+    EXPECT_EQ(note.meta.subject, "Home");
+    EXPECT_EQ(note.meta.cursor, 5u);  // this device's view
+    EXPECT_EQ(note.meta.updated_at, "2025-01-03T00:00:00Z");
+
+    const std::string retitled = "---\nid: p\ntitle: Other\nupdatedAt: 2025-01-03T00:00:00Z\n---\nA\n\nB\n";
+    const std::string renamed = "---\nid: p\ntitle: Another\nupdatedAt: 2025-01-03T00:00:00Z\n---\nA\n\nB\n";
+    EXPECT_FALSE(merge_note_texts(base, retitled, renamed));
+    EXPECT_FALSE(merge_note_texts(std::nullopt, ours, theirs));  // both made it: no common text
+
+    const auto copy = conflict_copy(theirs, "0123456789abcdef");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->id, "p-conflict-0123456789");
+    EXPECT_EQ(parse_note(copy->text, {}).meta.title, "Plan (conflict 2025-01-03)");
+}
+
+std::string base64(std::string_view bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+TEST(KnownHosts, TrustsOnlyAListedKeyForTheHost) {
+    const std::string key = std::string("\0\0\0\x0bssh-ed25519\0\0\0\x20", 19) + std::string(32, 'k');
+    const std::string other = std::string("\0\0\0\x0bssh-ed25519\0\0\0\x20", 19) + std::string(32, 'z');
+    const std::string salt = "0123456789abcdefghij";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    const std::string host = "hashed.example.org";
+    HMAC(EVP_sha1(), salt.data(), static_cast<int>(salt.size()), reinterpret_cast<const unsigned char*>(host.data()),
+         host.size(), digest, &length);
+    const std::string hashed =
+        "|1|" + base64(salt) + "|" + base64(std::string(reinterpret_cast<char*>(digest), length));
+    const std::string known =
+        "# comment\n"
+        "git.example.org,10.0.0.1 ssh-ed25519 " +
+        base64(key) + " me@laptop\n" + hashed + " ssh-ed25519 " + base64(key) + "\n" + "*.corp.example ssh-ed25519 " +
+        base64(key) + "\n";
+    EXPECT_EQ(check_known_host_in(known, "git.example.org", key), HostKeyCheck::Known);
+    EXPECT_EQ(check_known_host_in(known, "hashed.example.org", key), HostKeyCheck::Known);
+    EXPECT_EQ(check_known_host_in(known, "build.corp.example", key), HostKeyCheck::Known);
+    EXPECT_EQ(check_known_host_in(known, "git.example.org", other), HostKeyCheck::Changed);
+    EXPECT_EQ(check_known_host_in(known, "elsewhere.example.org", key), HostKeyCheck::Unknown);
+    EXPECT_EQ(check_known_host_in("", "git.example.org", key), HostKeyCheck::Unknown);
+}
+
+}  // namespace
+}  // namespace duzarer::testing
