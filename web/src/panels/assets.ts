@@ -1,9 +1,9 @@
 // Which stored files the Images and Media tabs show, and where.
 
-export const IMAGE_EXTENSIONS = ['png', 'jpg', 'jpeg', 'webp', 'bmp', 'svg', 'avif', 'ico']
-export const AUDIO_EXTENSIONS = ['mp3', 'wav', 'ogg', 'm4a', 'flac', 'aac', 'opus', 'wma']
+import { fileName } from '../editor/saving/assets'
+import { GALLERY_EXTENSIONS } from '../settings/gallery'
 
-export const fileName = (path: string) => path.slice(path.lastIndexOf('/') + 1)
+export const AUDIO_EXTENSIONS = ['mp3', 'wav', 'ogg', 'm4a', 'flac', 'aac', 'opus', 'wma']
 
 export function extension(path: string): string {
   const name = fileName(path)
@@ -11,7 +11,6 @@ export function extension(path: string): string {
   return dot > 0 ? name.slice(dot + 1).toLowerCase() : ''
 }
 
-export const isImage = (path: string) => IMAGE_EXTENSIONS.includes(extension(path))
 
 export interface MediaGroups {
   gifs: string[]
@@ -27,7 +26,7 @@ export function mediaGroups(paths: readonly string[]): MediaGroups {
     if (ext === 'gif') {
       if (!fileName(path).startsWith('preset-')) groups.gifs.push(path)
     } else if (AUDIO_EXTENSIONS.includes(ext)) groups.audio.push(path)
-    else if (!IMAGE_EXTENSIONS.includes(ext)) groups.video.push(path)
+    else if (!GALLERY_EXTENSIONS.has(ext)) groups.video.push(path)
   }
   return groups
 }

@@ -4,12 +4,13 @@ import type { Editor } from '@tiptap/core'
 import { backend } from '../../shell/backend'
 import { extensionFor } from './assets'
 
-function chooseFiles(accept: string): Promise<File[]> {
+/** The system's file chooser; resolves with the files picked (none when cancelled). */
+export function chooseFiles(accept: string, multiple = true): Promise<File[]> {
   return new Promise((resolve) => {
     const input = document.createElement('input')
     input.type = 'file'
     input.accept = accept
-    input.multiple = true
+    input.multiple = multiple
     input.onchange = () => resolve(Array.from(input.files ?? []))
     input.click()
   })
