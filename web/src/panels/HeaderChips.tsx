@@ -56,20 +56,17 @@ export default function HeaderChips(props: HeaderChipsProps) {
   }, [signature])
 
   const hidden = chips.slice(shown)
-  const chip = (c: Chip, measuring = false) => (
-    <button
-      key={c.key}
-      type="button"
-      tabIndex={measuring ? -1 : undefined}
-      title={c.title}
-      data-details-chip
-      onClick={measuring ? undefined : () => setOpen(true)}
-      className={`${chipClass} ${
-        c.kind === 'subject' ? 'bg-sky-100 text-sky-800 dark:bg-sky-900/60 dark:text-sky-200' : 'bg-slate-100 text-slate-600 dark:bg-slate-800 dark:text-slate-300'
-      }`}
-    >
+  const chipLook = (c: Chip) =>
+    `${chipClass} ${c.kind === 'subject' ? 'bg-sky-100 text-sky-800 dark:bg-sky-900/60 dark:text-sky-200' : 'bg-slate-100 text-slate-600 dark:bg-slate-800 dark:text-slate-300'}`
+  const chipContent = (c: Chip) => (
+    <>
       {c.kind === 'subject' ? <FolderIcon className="h-3 w-3 shrink-0" /> : '#'}
       <span className="truncate">{c.label}</span>
+    </>
+  )
+  const chip = (c: Chip) => (
+    <button key={c.key} type="button" title={c.title} data-details-chip onClick={() => setOpen(true)} className={chipLook(c)}>
+      {chipContent(c)}
     </button>
   )
 
@@ -90,7 +87,11 @@ export default function HeaderChips(props: HeaderChipsProps) {
           </button>
         )}
         <div ref={measure} aria-hidden className="pointer-events-none invisible absolute left-0 top-0 flex" style={{ gap: CHIP_GAP }}>
-          {chips.map((c) => chip(c, true))}
+          {chips.map((c) => (
+            <span key={c.key} className={chipLook(c)}>
+              {chipContent(c)}
+            </span>
+          ))}
         </div>
       </div>
       <button

@@ -4,7 +4,7 @@
 import type { Editor } from '@tiptap/core'
 import { useState } from 'react'
 import { assetSrc, fileName, useAssetsDir } from '../../editor/saving/assets'
-import { chooseFiles, insertPicture } from '../../editor/saving/pictures'
+import { chooseFiles, insertAtCaret, insertPicture } from '../../editor/saving/pictures'
 import { FilmIcon, MusicIcon } from '../../editor/icons'
 import { backend } from '../../shell/backend'
 import { mediaGroups, PRESET_GIFS } from '../assets'
@@ -21,8 +21,7 @@ export default function MediaTab({ editor, reportError }: { editor: Editor; repo
   const dir = useAssetsDir()
   const groups = paths === null ? null : mediaGroups(paths)
 
-  const insertMedia = (path: string, kind: 'video' | 'audio') =>
-    editor.chain().focus().insertContent({ type: 'media', attrs: { kind, src: path } }).run()
+  const insertMedia = (path: string, kind: 'video' | 'audio') => insertAtCaret(editor, { type: 'media', attrs: { kind, src: path } })
 
   const remove = (path: string) => void backend.deleteAsset(path).catch(() => undefined).then(reload)
 
