@@ -71,7 +71,7 @@ export default function HeaderChips(props: HeaderChipsProps) {
   )
 
   return (
-    <div className="flex min-w-0 flex-1 items-center gap-1.5" data-testid="header-chips">
+    <div className="flex flex-1 items-center gap-1.5" data-testid="header-chips">
       <div ref={row} className="relative flex min-w-0 flex-1 items-center overflow-hidden" style={{ gap: CHIP_GAP }}>
         {chips.slice(0, shown).map((c) => chip(c))}
         {hidden.length > 0 && (
@@ -105,7 +105,7 @@ export default function HeaderChips(props: HeaderChipsProps) {
         data-testid="details-button"
       >
         <TagIcon className="h-3.5 w-3.5" />
-        <span className="hidden @[40rem]:inline">Details</span>
+        <span className="hidden @[44rem]:inline">Details</span>
       </button>
       {open && <DetailsPopover {...props} anchor={detailsButton.current} onClose={() => setOpen(false)} />}
     </div>
