@@ -31,6 +31,7 @@ try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
   const page = await context.newPage()
   await page.goto(server.entryUrl)
+  await page.getByPlaceholder(/^Search…/).fill('Notebook 3')
   await page.getByTestId('note-list').getByText('Notebook 3', { exact: true }).click()
   await page.locator('[data-testid="editor"][data-loaded="true"]').waitFor()
 
@@ -64,7 +65,7 @@ try {
   const rows = 300
   console.log(`quick switch over ${total} notes (load average ${startLoad.map((l) => l.toFixed(2)).join(' ')})`)
   console.log(`  opening (list_notes and ranking, to the first row): median ${percentile(opens, 50)} ms, worst ${Math.max(...opens)} ms`)
-  console.log(`  per key (${keys.length} keys, at most ${rows} rows): median ${percentile(keys, 50).toFixed(1)} ms, p95 ${percentile(keys, 95).toFixed(1)} ms, worst ${Math.max(...keys).toFixed(1)} ms`)
+  console.log(`  per key (${keys.length} keys; up to ${rows} rows, 40 put in the page at a time): median ${percentile(keys, 50).toFixed(1)} ms, p95 ${percentile(keys, 95).toFixed(1)} ms, worst ${Math.max(...keys).toFixed(1)} ms`)
 } finally {
   await browser.close()
   await server.stop()
