@@ -9,6 +9,7 @@
 #include "app/platform_services.h"
 #include "app/startup.h"
 #include "commands/dispatcher.h"
+#include "history/history_setup.h"
 #include "prefs/preferences.h"
 #include "server/loopback_server.h"
 #include "shell/gtk_shell.h"
@@ -58,12 +59,16 @@ int run_app(RunOptions options) {
     const PlatformServices platform(home_dir().value_or(started.app_data_dir));
     Services services;
     platform.fill(services);
+    // Lives until every command has finished, and records what is pending when it goes.
+    const auto history = open_page_history(*started.state, std::cerr);
+    services.history = history.get();
     Dispatcher dispatcher(build_command_table(), *started.state, services);
     ServerConfig config;
     config.port = options.port;
     config.runtime_file = started.app_data_dir / "server.json";
     const AppState& state = *started.state;
     config.prefs_script = [&state] { return prefs_script(state.settings_file); };
+    config.upload_folder = [&state] { return state.assets_dir(); };
     config.asset_scope = [&state] {
         return std::vector<std::filesystem::path>{state.assets_dir(), state.trash_dir / "assets",
                                                   state.backgrounds_dir()};

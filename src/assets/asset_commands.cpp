@@ -25,6 +25,9 @@ void register_asset_commands(CommandTable& table) {
     Command save_raw{"save_asset_raw", Mode::Blocking, {}, [](CommandContext& context, const Args&) -> Json {
                          if (context.body_is_json)
                              throw AppError::validation("save_asset_raw expects a binary invoke body");
+                         if (context.body_file)
+                             return save_received_asset(context.state.assets_dir(), *context.body_file,
+                                                        raw_upload_extension(context.headers));
                          return save_asset(context.state.assets_dir(), context.raw_body,
                                            raw_upload_extension(context.headers), std::nullopt, std::nullopt);
                      }};

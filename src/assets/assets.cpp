@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/app_error.h"
+#include "core/incoming_file.h"
 #include "core/new_file.h"
 #include "core/random.h"
 
@@ -69,6 +70,17 @@ std::string save_asset(const std::filesystem::path& assets_dir, std::string_view
     const std::string file = stem + "." + extension;
     create_new_file(folder / file, data);  // a file already there is kept and reused
     return reference(folder_name, file);
+}
+
+std::string save_received_asset(const std::filesystem::path& assets_dir, IncomingFile& file, std::string_view ext) {
+    std::error_code ec;
+    if (!std::filesystem::equivalent(file.folder(), assets_dir, ec))
+        throw AppError::io("The upload was received outside the assets folder.");
+    const std::string extension = clean_asset_extension(ext);
+    for (;;) {
+        const std::string name = new_uuid_v4() + "." + extension;
+        if (file.name_as(name)) return reference("", name);
+    }
 }
 
 std::string raw_upload_extension(const std::map<std::string, std::string>& headers) {

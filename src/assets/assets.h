@@ -9,6 +9,8 @@
 
 namespace duzarer {
 
+class IncomingFile;
+
 // Assets are files in notes/assets, or one level deeper in a sub-folder, that note bodies
 // refer to as "assets/{file}" or "assets/{subdir}/{file}". Every name piece that comes
 // from outside is cleaned down to a few safe ASCII characters, so no reference can lead
@@ -26,6 +28,10 @@ std::string clean_asset_name(std::string_view name);
 // returned. Throws AppError::io.
 std::string save_asset(const std::filesystem::path& assets_dir, std::string_view data, std::string_view ext,
                        const std::optional<std::string>& name, const std::optional<std::string>& subdir);
+
+// Names a file received into the assets folder (an upload) as a new asset, "{uuid}.{ext}",
+// and returns its reference. Throws AppError::io.
+std::string save_received_asset(const std::filesystem::path& assets_dir, IncomingFile& file, std::string_view ext);
 
 // The extension a raw upload is stored with: the "x-ext" header when it is plain visible
 // ASCII (tabs allowed), else "bin". Headers are keyed by lower-case name.

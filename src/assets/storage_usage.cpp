@@ -122,6 +122,11 @@ StorageUsage measure_storage(const std::vector<NoteSummary>& notes, const Storag
     walk_files(where.backgrounds_dir, [&](const fs::path& file) { tally.add_file(kOther, file); });
     tally.add_if_regular_file(kOther, where.settings_file);
     tally.add_if_regular_file(kOther, where.settings_file.parent_path() / "graph-layout.json");
+    // The page history's repository beside the notes folder: one item, however many files.
+    std::uint64_t history_bytes = 0;
+    walk_files(where.settings_file.parent_path() / ".git",
+               [&](const fs::path& file) { history_bytes += size_of(file); });
+    if (history_bytes > 0) tally.add(kOther, history_bytes);
     for (const char* name : {"index.sqlite", "index.sqlite-wal", "index.sqlite-shm"})
         tally.add_if_regular_file(kOther, where.app_data_dir / name);
 

@@ -14,6 +14,7 @@
 namespace duzarer {
 
 class Services;
+class IncomingFile;
 
 // Where a command runs: blocking commands one at a time in arrival order on the
 // executor thread; async commands on the worker pool.
@@ -27,6 +28,7 @@ struct CommandContext {
     std::string_view raw_body;      // the request body as sent (save_asset_raw)
     std::map<std::string, std::string> headers;  // request headers, names in lower case
     bool body_is_json = true;       // false when the body is raw bytes
+    IncomingFile* body_file = nullptr;  // a raw body received into a file (large uploads)
 };
 
 // A command's answer: a value, or JSON text the handler wrote itself. Long listings are written

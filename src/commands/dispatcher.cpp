@@ -28,8 +28,13 @@ CallResult Dispatcher::call(const CallRequest& request) {
     }
 
     auto task = std::make_shared<std::packaged_task<CallResult()>>([&, command] {
-        CommandContext context{state_, services_, request.window, request.body, request.headers,
-                               request.body_is_json};
+        CommandContext context{state_,
+                               services_,
+                               request.window,
+                               request.body,
+                               request.headers,
+                               request.body_is_json,
+                               request.body_file.get()};
         return invoke_command(*command, context, args);
     });
     auto answer = task->get_future();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "commands/command_table.h"
 #include "commands/executors.h"
 #include "commands/services.h"
+#include "core/incoming_file.h"
 
 namespace duzarer {
 
@@ -17,6 +19,7 @@ struct CallRequest {
     bool body_is_json = true;                    // false for application/octet-stream
     std::map<std::string, std::string> headers;  // names in lower case
     std::string window = "main";
+    std::shared_ptr<IncomingFile> body_file = {};  // a raw body received into a file instead
 };
 
 // Routes calls to the blocking executor or the worker pool and waits for the answer.

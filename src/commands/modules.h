@@ -18,5 +18,6 @@ void register_host_commands(CommandTable& table);          // app/host_commands.
 void register_update_commands(CommandTable& table);        // updater/update_commands.cpp
 void register_window_commands(CommandTable& table);        // shell/window_commands.cpp
 void register_ocr_commands(CommandTable& table);           // ocr/ocr_commands.cpp
+void register_history_commands(CommandTable& table);       // history/history_commands.cpp
 
 } // namespace duzarer

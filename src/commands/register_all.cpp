@@ -17,6 +17,7 @@ CommandTable build_command_table() {
     register_update_commands(table);
     register_window_commands(table);
     register_ocr_commands(table);
+    register_history_commands(table);
     return table;
 }
 

@@ -7,6 +7,7 @@ class WindowService;  // shell/: windows of our own, PDF printing (absent in ser
 class LaunchAtLogin;  // platform/: per-user login item
 class SystemOpener;   // platform/: hands web and mail links to the system
 class UpdaterState;   // updater/: the update check's state under its own lock
+class PageHistory;    // history/: the notes folder's git history (absent when it could not open)
 
 // What the shell hands to handlers besides AppState. A null member means the service
 // does not exist in this run mode; handlers answer with a plain sentence then.
@@ -16,6 +17,7 @@ public:
     LaunchAtLogin* autostart = nullptr;
     SystemOpener* opener = nullptr;
     UpdaterState* updater = nullptr;
+    PageHistory* history = nullptr;
 };
 
 } // namespace duzarer

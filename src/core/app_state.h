@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/index_lock.h"
+#include "core/note_changes.h"
 
 namespace duzarer {
 
@@ -14,6 +15,12 @@ struct AppState {
     std::filesystem::path trash_dir;
     std::filesystem::path settings_file;
     std::unique_ptr<IndexLock> index;
+    // The page history, when it runs; told of every save, delete and restore.
+    NoteChangeListener* note_changes = nullptr;
+
+    void note_changed(const std::filesystem::path& file, NoteChange change) const {
+        if (note_changes) note_changes->note_changed(file, change);
+    }
 
     std::filesystem::path assets_dir() const { return notes_dir / "assets"; }
     std::filesystem::path backgrounds_dir() const {

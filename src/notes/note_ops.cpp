@@ -173,6 +173,7 @@ Note save_note(AppState& state, const NoteInput& input) {
     create_folder(state.notes_dir);
     const fs::path path = note_file_path(state.notes_dir, id);
     write_file_atomically(path, render_note(note.meta, note.body));
+    state.note_changed(path, NoteChange::Saved);
     note.path = path_to_text(path);
 
     state.index->with([&](Database& db) { upsert_note(db, note); });
@@ -231,9 +232,11 @@ void delete_note(AppState& state, const std::string& id) {
         // The pages are grouped under the bin id the notebook's file is about to take.
         TrashReservation notebook(state.trash_dir, path, "", deleted_at);
         for (const auto& page : list_notebook_pages(db, id)) {
+            state.note_changed(page.path, NoteChange::Deleting);
             move_note_to_trash(state.trash_dir, page.path, notebook.bin_id(), deleted_at);
             remove_note_from_index(db, page.id);
         }
+        state.note_changed(path, NoteChange::Deleting);
         notebook.move_in();
         remove_note_from_index(db, id);
         batch.commit();

@@ -1,11 +1,17 @@
 #include "server/loopback_server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <map>
+#include <mutex>
 
 #include "core/files.h"
 #include "core/json.h"
@@ -16,38 +22,18 @@ namespace duzarer {
 namespace {
 
 constexpr const char* kTokenHeader = "X-Duzarer-Token";
-constexpr const char* kTokenCookie = "duzarer_token";
+// The cookie's name carries the port: cookies do not tell ports apart, so with one name for
+// all, a second instance opened in the same browser would replace the first one's cookie.
+std::string token_cookie_name(int port) { return "duzarer_token_" + std::to_string(port); }
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
-// Compares without an early exit, so the time taken says nothing about the token.
-bool same_secret(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
-std::string cookie_value(const httplib::Request& req, std::string_view name) {
-    const std::string cookies = req.get_header_value("Cookie");
-    std::size_t pos = 0;
-    while (pos < cookies.size()) {
-        auto end = cookies.find(';', pos);
-        if (end == std::string::npos) end = cookies.size();
-        std::string_view part(cookies.data() + pos, end - pos);
-        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-        if (part.size() > name.size() && part.substr(0, name.size()) == name && part[name.size()] == '=')
-            return std::string(part.substr(name.size() + 1));
-        pos = end + 1;
-    }
-    return {};
-}
-
+// WebAssembly may be compiled (the PDF engine decodes scanned images with it), never text.
 std::string content_security_policy(const std::string& nonce) {
-    return "default-src 'self'; script-src 'self' 'nonce-" + nonce +
+    return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'nonce-" + nonce +
            "'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' blob:; "
            "font-src 'self' data:; connect-src 'self'; worker-src 'self' blob:; object-src 'none'; "
            "base-uri 'none'; frame-ancestors 'none'; form-action 'none'";
@@ -64,12 +50,125 @@ std::string js_string(std::string_view text) {
     return safe;
 }
 
+// Runs each task at once on the thread that accepted the connection: the task only hands
+// the connection to the gate.
+class InlineTaskQueue : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
+
+// The HTTP library's view of a request the gate has read in full: the bytes are replayed
+// from memory (never waiting on the client) and the answer goes straight to the socket,
+// each write allowed a bounded time.
+class ReplayStream : public httplib::Stream {
+public:
+    ReplayStream(int fd, std::string_view bytes, std::chrono::milliseconds write_time)
+        : fd_(fd), bytes_(bytes), write_time_(write_time) {}
+
+    bool is_readable() const override { return !bytes_.empty(); }
+    bool is_writable() const override { return wait_writable(); }
+    ssize_t read(char* ptr, size_t size) override {
+        const std::size_t n = std::min(size, bytes_.size());
+        std::copy_n(bytes_.data(), n, ptr);
+        bytes_.remove_prefix(n);
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        for (;;) {
+            const ssize_t sent = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return sent;
+            if (errno != EINTR && !wait_writable()) return -1;
+        }
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+private:
+    bool wait_writable() const {
+        pollfd p{fd_, POLLOUT, 0};
+        return ::poll(&p, 1, static_cast<int>(write_time_.count())) > 0 && (p.revents & POLLOUT) != 0;
+    }
+    template <typename Query>
+    void address(Query query, std::string& ip, int& port) const {
+        sockaddr_storage storage{};
+        socklen_t length = sizeof storage;
+        ip.clear();
+        port = 0;
+        if (query(fd_, reinterpret_cast<sockaddr*>(&storage), &length) != 0 || storage.ss_family != AF_INET) return;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&storage);
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        ip = text;
+        port = ntohs(in->sin_port);
+    }
+
+    int fd_;
+    std::string_view bytes_;
+    std::chrono::milliseconds write_time_;
+};
+
 } // namespace
 
+// The HTTP library's server, but the connections it accepts go to the request gate, and
+// the gate's complete requests come back to answer().
+class GatedHttpServer : public httplib::Server {
+public:
+    GatedHttpServer() {
+        // The library takes ownership of the queue it is handed.
+        new_task_queue = [] { return new InlineTaskQueue; };
+    }
+    void set_gate(RequestGate& gate) { gate_ = &gate; }
+
+    // Answers one request on this thread; returns whether the connection stays open.
+    bool answer(int fd, GatedRequest& request, std::chrono::milliseconds write_time) {
+        ReplayStream stream(fd, request.bytes, write_time);
+        const httplib::Request* current = nullptr;
+        const auto remember = [&](httplib::Request& req) {
+            current = &req;
+            if (!request.body_file) return;
+            const std::lock_guard lock(uploads_mutex_);
+            uploads_[current] = request.body_file;
+        };
+        bool closed = false;
+        const bool answered = process_request(stream, false, closed, remember);
+        if (current && request.body_file) {
+            const std::lock_guard lock(uploads_mutex_);
+            uploads_.erase(current);
+        }
+        return answered && !closed;
+    }
+
+    // The body of a raw upload, received into a file by the gate; null for other requests.
+    std::shared_ptr<IncomingFile> body_file(const httplib::Request& req) {
+        const std::lock_guard lock(uploads_mutex_);
+        const auto it = uploads_.find(&req);
+        return it == uploads_.end() ? nullptr : it->second;
+    }
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        gate_->admit(sock);
+        return true;
+    }
+
+    RequestGate* gate_ = nullptr;
+    std::mutex uploads_mutex_;
+    std::map<const httplib::Request*, std::shared_ptr<IncomingFile>> uploads_;
+};
+
 LoopbackServer::LoopbackServer(Dispatcher& dispatcher, ServerConfig config)
-    : dispatcher_(dispatcher), config_(std::move(config)), token_(random_hex(32)),
-      http_(std::make_unique<httplib::Server>()) {
+    : dispatcher_(dispatcher),
+      config_(std::move(config)),
+      token_(random_hex(32)),
+      http_(std::make_unique<GatedHttpServer>()) {
     install_routes();
+    gate_ = std::make_unique<RequestGate>(
+        config_.limits, token_,
+        config_.upload_folder ? config_.upload_folder : [] { return std::filesystem::temp_directory_path(); },
+        [this](int fd, GatedRequest& request) { return http_->answer(fd, request, config_.limits.write_time); });
+    http_->set_gate(*gate_);
 }
 
 LoopbackServer::~LoopbackServer() { stop(); }
@@ -77,7 +176,8 @@ LoopbackServer::~LoopbackServer() { stop(); }
 std::string LoopbackServer::url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
 void LoopbackServer::install_routes() {
-    http_->set_payload_max_length(1024ull * 1024 * 1024);
+    // The gate has refused larger bodies already.
+    http_->set_payload_max_length(config_.limits.body_bytes);
 
     // Host and token checks come before any route.
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -93,7 +193,8 @@ void LoopbackServer::install_routes() {
             return httplib::Server::HandlerResponse::Handled;
         }
         const bool via_header = same_secret(req.get_header_value(kTokenHeader), token_);
-        const bool via_cookie = same_secret(cookie_value(req, kTokenCookie), token_);
+        const bool via_cookie =
+            same_secret(cookie_value(req.get_header_value("Cookie"), token_cookie_name(port_)), token_);
         const bool via_query = req.method == "GET" && req.path == "/" && same_secret(req.get_param_value("token"), token_);
         const bool is_ipc = req.path.rfind("/ipc/", 0) == 0;
         // A command needs the header itself: no other web site can set it.
@@ -105,7 +206,8 @@ void LoopbackServer::install_routes() {
         }
         if (via_query && !via_header) {
             res.status = 303;
-            res.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+            res.set_header("Set-Cookie",
+                           token_cookie_name(port_) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
             res.set_header("Location", "/");
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -122,6 +224,7 @@ void LoopbackServer::install_routes() {
         CallRequest call;
         call.command = req.matches[1];
         call.body = req.body;
+        call.body_file = http_->body_file(req);
         call.body_is_json = lower(req.get_header_value("Content-Type")).rfind("application/octet-stream", 0) != 0;
         for (const auto& [name, value] : req.headers) call.headers[lower(name)] = value;
         if (req.has_header("X-Duzarer-Window")) call.window = req.get_header_value("X-Duzarer-Window");
@@ -217,6 +320,7 @@ void LoopbackServer::stop() {
     if (!running_.exchange(false)) return;
     http_->stop();
     if (thread_.joinable()) thread_.join();
+    gate_->stop();
     if (!config_.runtime_file.empty()) {
         std::error_code ignored;
         std::filesystem::remove(config_.runtime_file, ignored);

@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
-
-namespace httplib {
-class Server;
-}
+#include "server/request_gate.h"
 
 namespace duzarer {
 
@@ -23,10 +20,17 @@ struct ServerConfig {
     std::function<std::string()> prefs_script;
     // Folders whose files GET /asset/ may serve (canonical paths, links resolved).
     std::function<std::vector<std::filesystem::path>()> asset_scope;
+    // The folder raw uploads are received into (the assets folder: stored files are named
+    // there without being copied).
+    std::function<std::filesystem::path()> upload_folder;
+    GateLimits limits;
 };
 
+class GatedHttpServer;
+
 // The loopback HTTP transport: page files, /ipc/<command> and /asset/<path>, all behind
-// a per-process token. Binds 127.0.0.1 only.
+// a per-process token. Binds 127.0.0.1 only. Every request is read in full by the request
+// gate before the HTTP library's routing answers it on a worker thread.
 class LoopbackServer {
 public:
     LoopbackServer(Dispatcher& dispatcher, ServerConfig config);
@@ -52,7 +56,8 @@ private:
     ServerConfig config_;
     std::string token_;
     int port_ = 0;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<GatedHttpServer> http_;
+    std::unique_ptr<RequestGate> gate_;
     std::thread thread_;
     std::atomic<bool> running_{false};
 };

@@ -27,8 +27,10 @@ Json restore_trash_item_command(CommandContext& context, const Args& args) {
     const std::string id = args.text("id");
     if (is_asset_trash_id(id)) return restore_trashed_asset(state.notes_dir, state.trash_dir, id);
     // A note restore holds the index lock from the first move to the last upsert.
-    return state.index->with(
+    const auto restored = state.index->with(
         [&](Database& db) { return restore_trashed_note(db, state.notes_dir, state.trash_dir, id); });
+    state.note_changed(state.notes_dir / (id + ".md"), NoteChange::Restored);
+    return restored;
 }
 
 Json delete_trash_item_command(CommandContext& context, const Args& args) {

@@ -4,6 +4,7 @@
 // build; the pictures go to tests/e2e/artifacts/graph-shots/.
 import { mkdirSync } from 'node:fs'
 import path from 'node:path'
+import { settled } from './graphCanvas.mjs'
 import { artifactsDir, launchBrowser, startServer, withPage } from './harness.mjs'
 
 const out = path.join(artifactsDir, 'graph-shots')
@@ -26,17 +27,6 @@ const notes = {
   'l5.md': note('l5', { title: 'A lonely page' }),
 }
 const globalSettings = JSON.stringify({ version: 3, showTags: true, existingOnly: false, groups: [{ query: '$Chemistry', color: '#eb6834' }] })
-
-async function settled(page) {
-  await page.waitForFunction(
-    () => {
-      const s = document.querySelector('[data-testid="graph-canvas"]')?.graphSnapshot?.()
-      return s && s.nodes.length > 0 && s.resting && !s.fitting
-    },
-    null,
-    { timeout: 60000 },
-  )
-}
 
 const browser = await launchBrowser()
 const server = await startServer({ notes })

@@ -3,6 +3,7 @@
 // back on the next start, Re-arrange, and opening a page by clicking its node.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
+import { graphState as graph, settled } from './graphCanvas.mjs'
 import { launchBrowser, pixelAt, recordCalls, startServer, waitFor, withPage } from './harness.mjs'
 
 const note = (id, fields, body = '') =>
@@ -30,31 +31,6 @@ after(async () => {
   await server?.stop()
   await browser?.close()
 })
-
-/** The graph as drawn, with node positions on the page. */
-async function graph(page) {
-  return page.evaluate(() => {
-    const canvas = document.querySelector('[data-testid="graph-canvas"]')
-    // The canvas is in the page a moment before its engine is.
-    if (!canvas?.graphSnapshot) return null
-    const box = canvas.getBoundingClientRect()
-    const snapshot = canvas.graphSnapshot()
-    return { ...snapshot, nodes: snapshot.nodes.map((n) => ({ ...n, px: box.left + n.sx, py: box.top + n.sy })) }
-  })
-}
-
-/** Waits until the layout rests and the view stopped moving toward its fit. */
-async function settled(page) {
-  await page.waitForFunction(
-    () => {
-      const s = document.querySelector('[data-testid="graph-canvas"]')?.graphSnapshot?.()
-      return s && s.nodes.length > 0 && s.resting && !s.fitting
-    },
-    null,
-    { timeout: 30000 },
-  )
-  return graph(page)
-}
 
 const node = (state, id) => state.nodes.find((n) => n.id === id)
 const hex = (colour) => [1, 3, 5].map((i) => parseInt(colour.slice(i, i + 2), 16))

@@ -34,11 +34,12 @@ export async function launchBrowser() {
 }
 
 /**
- * `build/duzarer serve` with a fresh HOME. `settings` (an object or raw text) and `notes`
- * (file name to content) are written first.
+ * `build/duzarer serve` with a fresh HOME (or the `home` of an earlier server, to start the
+ * app again on the same data). `settings` (an object or raw text) and `notes` (file name to
+ * content) are written first.
  */
-export async function startServer({ settings, notes = {} } = {}) {
-  const home = mkdtempSync(path.join(tmpdir(), 'duzarer-e2e-'))
+export async function startServer({ settings, notes = {}, home: earlierHome } = {}) {
+  const home = earlierHome ?? mkdtempSync(path.join(tmpdir(), 'duzarer-e2e-'))
   const dataDir = path.join(home, 'Documents', 'Duzarer')
   const settingsFile = path.join(dataDir, 'settings.json')
   if (settings !== undefined) {
@@ -85,12 +86,13 @@ export async function startServer({ settings, notes = {} } = {}) {
       })
       return { status: res.status, body: await res.json() }
     },
-    async stop() {
+    /** Stops the app; `keepHome` leaves its data for a later start. */
+    async stop({ keepHome = false } = {}) {
       if (child.exitCode === null) {
         child.kill('SIGTERM')
         await new Promise((resolve) => child.once('exit', resolve))
       }
-      rmSync(home, { recursive: true, force: true })
+      if (!keepHome) rmSync(home, { recursive: true, force: true })
     },
   }
 }

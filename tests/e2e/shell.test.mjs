@@ -25,7 +25,7 @@ test('the page loads under the content security policy and lists the notes', asy
   await withPage(browser, 'page-loads', async (page, errors) => {
     const response = await page.goto(server.entryUrl)
     assert.equal(response.status(), 200)
-    assert.match(response.headers()['content-security-policy'], /script-src 'self' 'nonce-/)
+    assert.match(response.headers()['content-security-policy'], /script-src 'self' 'wasm-unsafe-eval' 'nonce-/)
     assert.equal(await page.title(), 'Duzarer')
     await page.getByRole('heading', { name: 'Duzarer' }).waitFor()
     const list = page.getByTestId('note-list')

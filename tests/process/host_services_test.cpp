@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 std::string page_with_prefs(const ServerProcess& server) {
     auto c = server.client();
-    auto page = c.Get("/", {{"Cookie", "duzarer_token=" + server.token()}});
+    auto page = c.Get("/", {{"Cookie", "duzarer_token_" + std::to_string(server.port()) + "=" + server.token()}});
     if (!page || page->status != 200) throw std::runtime_error("the page did not load");
     return page->body;
 }

@@ -23,8 +23,9 @@ TEST(Transport, RefusesRequestsWithoutTheTokenOrWithAForeignHost) {
     EXPECT_EQ(foreign_host->status, 403);
 
     // The cookie opens the page but never a command.
-    auto cookie_only = c.Post("/ipc/list_notes", {{"Cookie", "duzarer_token=" + server.token()}}, "{}",
-                              "application/json");
+    auto cookie_only =
+        c.Post("/ipc/list_notes", {{"Cookie", "duzarer_token_" + std::to_string(server.port()) + "=" + server.token()}},
+               "{}", "application/json");
     ASSERT_TRUE(cookie_only);
     EXPECT_EQ(cookie_only->status, 401);
 }
@@ -39,11 +40,16 @@ TEST(Transport, TokenInTheAddressSetsTheCookieAndServesThePage) {
     EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
     EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
 
-    auto page = c.Get("/", {{"Cookie", "duzarer_token=" + server.token()}});
+    auto page = c.Get("/", {{"Cookie", "duzarer_token_" + std::to_string(server.port()) + "=" + server.token()}});
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("window.__DUZARER_PREFS__"), std::string::npos);
-    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("nonce-"), std::string::npos);
+    const std::string policy = page->get_header_value("Content-Security-Policy");
+    EXPECT_NE(policy.find("nonce-"), std::string::npos);
+    // WebAssembly for the PDF engine's decoders, but no evaluation of text as code.
+    EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval' 'nonce-"), std::string::npos);
+    EXPECT_EQ(policy.find("'unsafe-eval'"), std::string::npos);
+    EXPECT_NE(policy.find("worker-src 'self' blob:"), std::string::npos);
     EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
     EXPECT_FALSE(page->has_header("Access-Control-Allow-Origin"));
 }

@@ -177,6 +177,9 @@ TEST(StorageUsage, CountsEveryCategoryByItsRules) {
     put(data / "backgrounds/home.jpg", 900);
     put(data / "settings.json", 80);
     put(data / "graph-layout.json", 90);
+    // The page history counts as one item of "other", whatever its files.
+    put(data / ".git/index", 400);
+    put(data / ".git/objects/pack/p.pack", 600);
     put(app_data / "index.sqlite", 8000);
     put(app_data / "index.sqlite-wal", 800);
     put(app_data / "index.sqlite-shm", 32);
@@ -194,9 +197,9 @@ TEST(StorageUsage, CountsEveryCategoryByItsRules) {
         {"id":"images","bytes":8700,"count":3},
         {"id":"media","bytes":120000,"count":2},
         {"id":"trash","bytes":4510,"count":3},
-        {"id":"other","bytes":10948,"count":9}])");
+        {"id":"other","bytes":11948,"count":10}])");
     EXPECT_EQ(j["categories"], expected);
-    EXPECT_EQ(j["total"], 7 + 130 + 8700 + 120000 + 4510 + 10948);
+    EXPECT_EQ(j["total"], 7 + 130 + 8700 + 120000 + 4510 + 11948);
     Texts keys;
     for (const auto& [k, v] : j.items()) keys.push_back(k);
     EXPECT_EQ(keys, (Texts{"total", "path", "categories"}));

@@ -7,7 +7,7 @@ import { displayTitle, formatDateTime } from '../shell/format'
 import { tooltip } from '../shell/keys'
 import { GraphIcon } from '../graph/entry'
 import { SettingsButton } from '../settings/SettingsButton'
-import { EyeIcon, PencilLineIcon, ShareIcon, TrashIcon, WrapIcon } from './icons'
+import { EyeIcon, HistoryIcon, PencilLineIcon, ShareIcon, TrashIcon, WrapIcon } from './icons'
 import type { SaveStatus } from './saving/pageState'
 
 export interface EditorHeaderProps {
@@ -26,6 +26,8 @@ export interface EditorHeaderProps {
   onTogglePreview: () => void
   onSave: () => void
   onExport: () => void
+  /** Absent until the page has been saved once. */
+  onHistory?: () => void
   onDelete: () => void
   /** Opens the page's local graph full-window; null until the page is saved. */
   onGraph?: (() => void) | null
@@ -36,8 +38,10 @@ export interface EditorHeaderProps {
   chips?: ReactNode
 }
 
-const button =
-  'flex h-[1.875rem] shrink-0 items-center gap-1.5 whitespace-nowrap rounded-md border border-slate-300 px-2 text-sm hover:bg-slate-100 disabled:cursor-not-allowed disabled:opacity-50 dark:border-slate-600 dark:hover:bg-slate-800'
+/** A header button without its display, for the buttons shown only when there is room. */
+const buttonLook =
+  'h-[1.875rem] shrink-0 items-center gap-1.5 whitespace-nowrap rounded-md border border-slate-300 px-2 text-sm hover:bg-slate-100 disabled:cursor-not-allowed disabled:opacity-50 dark:border-slate-600 dark:hover:bg-slate-800'
+const button = `flex ${buttonLook}`
 
 /** A label that gives way to its icon alone in a narrow header. */
 function Label({ icon, text }: { icon: ReactNode; text: string }) {
@@ -151,6 +155,18 @@ export function EditorHeader(props: EditorHeaderProps) {
       )}
       <button type="button" onClick={props.onExport} className={button} title={tooltip('Export', 'Ctrl+Shift+P')} aria-label="Export" data-testid="export-button">
         <Label icon={<ShareIcon />} text="Export" />
+      </button>
+      <button
+        type="button"
+        onClick={props.onHistory}
+        disabled={!props.onHistory}
+        data-testid="history-button"
+        title={tooltip('Page history…', 'Ctrl+Alt+H')}
+        aria-label="Page history…"
+        // Below this width the bar has no room for it; Ctrl+Alt+H opens the history there too.
+        className={`${buttonLook} hidden @[34rem]:flex`}
+      >
+        <HistoryIcon />
       </button>
       <button
         type="button"

@@ -3,7 +3,7 @@
 
 import { Selection } from '@tiptap/pm/state'
 import { EditorContent, useEditor } from '@tiptap/react'
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react'
+import { lazy, Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react'
 import { bodyMarkdown } from '../body'
 import { backend } from '../shell/backend'
 import { DEFAULT_FONT, DEFAULT_LANGUAGE, fontStack } from '../shell/catalogues'
@@ -16,6 +16,7 @@ import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import { PageImportHost } from '../import/PageImportHost'
 import type { EditorScreenProps } from '../shell/screens'
+import type { Note } from '../shell/types'
 import { loadAssetsDir } from './saving/assets'
 import { loadBody } from './saving/bodyLoader'
 import { editorExtensions, type KeyRouter } from './plugins/editorExtensions'
@@ -52,6 +53,8 @@ import { restoreCaret } from './plugins/caret'
 import { useCompactWindow } from './windowSize'
 import './editor.css'
 
+const PageHistoryDialog = lazy(() => import('../history/PageHistoryDialog'))
+
 export const AUTOSAVE_MS = 800
 const SAVED_NOTICE_MS = 5000
 
@@ -75,6 +78,22 @@ function newPageFields(): PageFields {
     preview: false,
     sidebar: '',
     cursor: 0,
+  }
+}
+
+/** The screen's fields for a note read from the backend. */
+function fieldsOfNote(note: Note, inNotebook: boolean): PageFields {
+  return {
+    title: note.title,
+    subject: inNotebook ? '' : note.subject,
+    tags: inNotebook ? [] : [...note.tags],
+    language: note.language || getDefaultLanguage() || DEFAULT_LANGUAGE,
+    font: note.font || getDefaultFont() || DEFAULT_FONT,
+    body: note.body,
+    wrap: note.wrap,
+    preview: note.preview,
+    sidebar: note.sidebar,
+    cursor: note.cursor,
   }
 }
 
@@ -108,6 +127,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const [toolbarShown, setToolbarShown] = useState(getToolbar)
   const [unsaved, setUnsaved] = useState<{ action: LeaveAction; saving: boolean; saved: boolean } | null>(null)
   const [exportOpen, setExportOpen] = useState(false)
+  const [historyOpen, setHistoryOpen] = useState(false)
   const [find, setFind] = useState<{ replace: boolean; nonce: number } | null>(null)
   const [galleryOpen, setGalleryOpen] = useState(false)
   const slashActions = useMemo(() => ({ openGallery: () => setGalleryOpen(true) }), [])
@@ -279,18 +299,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         .then((note) => {
           if (!aliveRef.current) return
           favoriteRef.current = note.favorite
-          const fields: PageFields = {
-            title: note.title,
-            subject: folderId ? '' : note.subject,
-            tags: folderId ? [] : [...note.tags],
-            language: note.language || getDefaultLanguage() || DEFAULT_LANGUAGE,
-            font: note.font || getDefaultFont() || DEFAULT_FONT,
-            body: note.body,
-            wrap: note.wrap,
-            preview: note.preview,
-            sidebar: note.sidebar,
-            cursor: note.cursor,
-          }
+          const fields = fieldsOfNote(note, folderId !== null)
           viewKeyRef.current = viewStateKey(fields)
           if (folderId) {
             backend.setFolderPage(folderId, note.id).catch(() => undefined)
@@ -439,6 +448,24 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
     clearError: (text) => setError((shown) => (shown === text ? '' : shown)),
   })
 
+  // ---- page history ----
+
+  // The page's text is saved first, so that the history holds what the page says now.
+  const openHistory = async () => {
+    if (!idRef.current) return
+    cancelAutosave()
+    if (isDirty() && !titleBlank() && !(await save(true))) return
+    if (aliveRef.current) setHistoryOpen(true)
+  }
+
+  const adoptRestored = (note: Note) => {
+    favoriteRef.current = note.favorite
+    const fields = fieldsOfNote(note, folderId !== null)
+    viewKeyRef.current = viewStateKey(fields)
+    setUpdatedAt(note.updatedAt)
+    setSource({ fields, stored: true })
+  }
+
   // ---- links ----
 
   const openTarget = useCallback(
@@ -511,8 +538,8 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
     openSidebarTab(sidebarTab ? null : tabToOpen(lastTab.current, page.current.sidebar))
   }
 
-  const keyState = useRef({ leave, saveExplicitly, changeView, exports, find, closeFind, toggleQuickSwitch, toggleSidebar })
-  keyState.current = { leave, saveExplicitly, changeView, exports, find, closeFind, toggleQuickSwitch, toggleSidebar }
+  const keyState = useRef({ leave, saveExplicitly, changeView, exports, find, closeFind, openHistory, toggleQuickSwitch, toggleSidebar })
+  keyState.current = { leave, saveExplicitly, changeView, exports, find, closeFind, openHistory, toggleQuickSwitch, toggleSidebar }
 
   useEffect(() => {
     /**
@@ -537,6 +564,11 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
       const k = keyState.current
       const key = event.key.toLowerCase()
       const dialogOpen = modalOpen()
+      if (hasCtrl(event) && event.altKey && !event.shiftKey && event.code === 'KeyH' && !dialogOpen) {
+        event.preventDefault()
+        void k.openHistory()
+        return
+      }
       // Over a dialog only Ctrl+S (the unsaved-changes dialog claims it first) and Ctrl+W,
       // which closes the dialog, reach the page.
       if (hasCtrl(event) && !event.altKey && (!dialogOpen || key === 's' || key === 'w')) {
@@ -621,6 +653,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
           onTogglePreview={() => changeView({ preview: !p.preview })}
           onSave={() => void saveExplicitly()}
           onExport={() => setExportOpen(true)}
+          onHistory={idRef.current ? () => void openHistory() : undefined}
           onDelete={() => void deletePage()}
           onGraph={idRef.current === null ? null : () => openPageGraph(idRef.current!)}
           onQuickSwitch={(anchor) => setQuickSwitch((open) => (open ? null : anchor))}
@@ -733,6 +766,16 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
               void exports.run(format)
             }}
           />
+        )}
+        {historyOpen && idRef.current && (
+          <Suspense fallback={null}>
+            <PageHistoryDialog
+              noteId={idRef.current}
+              current={{ title: p.title, body: p.body }}
+              onRestored={adoptRestored}
+              onClose={() => setHistoryOpen(false)}
+            />
+          </Suspense>
         )}
         {unsaved && (
           <UnsavedDialog

@@ -24,6 +24,13 @@ export const SearchIcon = () => (
   </svg>
 )
 
+export const HistoryIcon = () => (
+  <svg {...base} aria-hidden="true">
+    <path d="M3 12a9 9 0 1 0 3-6.7L3 8" />
+    <path d="M3 3v5h5M12 7v5l3 2" />
+  </svg>
+)
+
 export const TrashIcon = () => (
   <svg {...base} aria-hidden="true">
     <path d="M3 6h18M8 6V4h8v2M19 6l-1 14H6L5 6M10 11v6M14 11v6" />

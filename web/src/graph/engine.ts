@@ -17,7 +17,7 @@ import {
   type ViewLimits,
 } from './camera'
 import { makePalette, type Palette } from './palette'
-import { drawScene, labelText, nodeRadius, type Display, type Scene } from './renderer'
+import { drawScene, labelText, nodeRadius, type Display } from './renderer'
 import { GraphSimulation, type Forces, type Point } from './simulation'
 import type { Graph, Vertex } from './types'
 
@@ -69,9 +69,11 @@ export class GraphEngine {
   private focus = 0
   private camera: Camera
   private fitting = true
+  /** The user moved the view (wheel, pan, keys, a dragged node): new data no longer refits it. */
+  private userView = false
   private width = 0
   private height = 0
-  private dpr = 1
+  private dpr = 0
   private display: Display = { showArrows: false, textFade: 0, nodeSize: 1, linkThickness: 1 }
   private palette: Palette = makePalette(false, '#3b82f6')
   private press: Press | null = null
@@ -84,7 +86,8 @@ export class GraphEngine {
   private firstDrawAt = 0
   private restedAt = 0
   private readonly resizeObserver: ResizeObserver
-  private readonly scene: Scene
+  /** Stops the watch on the device pixel ratio (a window moved to another screen). */
+  private stopRatioWatch = () => {}
 
   constructor(
     private readonly canvas: HTMLCanvasElement,
@@ -95,7 +98,6 @@ export class GraphEngine {
     this.ctx = ctx
     this.limits = options.compact ? COMPACT_VIEW : FULL_VIEW
     this.camera = { x: 0, y: 0, zoom: this.limits.firstZoom }
-    this.scene = this.makeScene()
 
     canvas.addEventListener('pointerdown', this.onPointerDown)
     canvas.addEventListener('pointermove', this.onPointerMove)
@@ -116,6 +118,7 @@ export class GraphEngine {
     cancelAnimationFrame(this.frameRequest)
     this.frameRequest = 0
     this.resizeObserver.disconnect()
+    this.stopRatioWatch()
     const c = this.canvas
     c.removeEventListener('pointerdown', this.onPointerDown)
     c.removeEventListener('pointermove', this.onPointerMove)
@@ -176,6 +179,8 @@ export class GraphEngine {
     } else if (change.known === 0) this.sim.reheat(1)
     else if (change.added > 0) this.sim.reheat(0.5)
     else this.sim.reheat(0.15)
+    // Until the user moves the view, it follows the graph as it changes.
+    if (!this.userView) this.fitting = true
     this.invalidate()
   }
 
@@ -213,12 +218,14 @@ export class GraphEngine {
   rearrange(): void {
     this.sim.rearrange()
     this.fitting = true
+    this.userView = false
     this.invalidate()
   }
 
   /** Fits the view to the nodes again, easing there, and stirs the layout a little. */
   refit(): void {
     this.fitting = true
+    this.userView = false
     this.sim.reheat(0.05)
     this.invalidate()
   }
@@ -272,26 +279,27 @@ export class GraphEngine {
   }
 
   private drawNow(): void {
-    const s = this.scene
-    s.x = this.sim.x
-    s.y = this.sim.y
-    s.vertices = this.vertices
-    s.source = this.sim.source
-    s.target = this.sim.target
-    s.dotted = this.dotted
-    s.radius = this.radius
-    s.labels = this.labels
-    s.camera = this.camera
-    s.width = this.width
-    s.height = this.height
-    s.dpr = this.dpr
-    s.hover = this.hover
-    s.near = this.near
-    s.centre = this.centre
-    s.focus = this.focus
-    s.display = this.display
-    s.palette = this.palette
-    drawScene(this.ctx, s)
+    drawScene(this.ctx, {
+      x: this.sim.x,
+      y: this.sim.y,
+      vertices: this.vertices,
+      source: this.sim.source,
+      target: this.sim.target,
+      dotted: this.dotted,
+      radius: this.radius,
+      labels: this.labels,
+      camera: this.camera,
+      width: this.width,
+      height: this.height,
+      dpr: this.dpr,
+      hover: this.hover,
+      near: this.near,
+      centre: this.centre,
+      focus: this.focus,
+      display: this.display,
+      palette: this.palette,
+      compact: this.options.compact,
+    })
   }
 
   /** Returns whether the camera moved. */
@@ -329,6 +337,7 @@ export class GraphEngine {
     const width = Math.max(0, Math.floor(box.width))
     const height = Math.max(0, Math.floor(box.height))
     if (width === this.width && height === this.height && dpr === this.dpr) return
+    if (dpr !== this.dpr) this.watchRatio(dpr)
     const firstSize = this.width === 0
     this.width = width
     this.height = height
@@ -340,6 +349,21 @@ export class GraphEngine {
     // A layout restored before the canvas had a size is fitted as soon as it has one.
     if (firstSize && this.hasGraph && !this.sim.running()) this.fitNow()
     this.invalidate()
+  }
+
+  /** A change of the pixel ratio alone resizes nothing, so the canvas watches for it itself. */
+  private watchRatio(dpr: number): void {
+    this.stopRatioWatch()
+    const query = window.matchMedia?.(`(resolution: ${dpr}dppx)`)
+    if (!query) return
+    const onChange = () => this.resize()
+    query.addEventListener('change', onChange)
+    this.stopRatioWatch = () => query.removeEventListener('change', onChange)
+  }
+
+  private takeView(): void {
+    this.fitting = false
+    this.userView = true
   }
 
   private updateRadii(): void {
@@ -425,7 +449,7 @@ export class GraphEngine {
       this.sim.y[press.index] = wy
     } else {
       press.moved = true
-      this.fitting = false
+      this.takeView()
       const zoom = press.camera.zoom
       this.camera = { zoom, x: press.camera.x - (px - press.x) / zoom, y: press.camera.y - (py - press.y) / zoom }
     }
@@ -468,7 +492,7 @@ export class GraphEngine {
     const [px, py] = this.pointer(event)
     const factor = wheelFactor(event.deltaY, event.deltaMode, event.ctrlKey || event.metaKey)
     this.camera = zoomAbout(this.camera, this.width, this.height, px, py, factor)
-    this.fitting = false
+    this.takeView()
     this.invalidate()
   }
 
@@ -480,11 +504,11 @@ export class GraphEngine {
     const move = moves[event.key]
     if (move) {
       this.camera = { ...this.camera, x: this.camera.x + move[0], y: this.camera.y + move[1] }
-      this.fitting = false
+      this.takeView()
     } else if (event.key === '+' || event.key === '=' || event.key === '-') {
       const factor = event.key === '-' ? 1 / 1.25 : 1.25
       this.camera = zoomAbout(this.camera, this.width, this.height, this.width / 2, this.height / 2, factor)
-      this.fitting = false
+      this.takeView()
     } else if (event.key === '0') this.refit()
     else return
     event.preventDefault()
@@ -525,29 +549,5 @@ export class GraphEngine {
       this.times.frame.length = 0
     }
     return copy
-  }
-
-  private makeScene(): Scene {
-    return {
-      x: this.sim.x,
-      y: this.sim.y,
-      vertices: [],
-      source: this.sim.source,
-      target: this.sim.target,
-      dotted: this.dotted,
-      radius: this.radius,
-      labels: [],
-      camera: this.camera,
-      width: 0,
-      height: 0,
-      dpr: 1,
-      hover: -1,
-      near: this.near,
-      centre: -1,
-      focus: 0,
-      display: this.display,
-      palette: this.palette,
-      compact: this.options.compact,
-    }
   }
 }

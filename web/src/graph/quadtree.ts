@@ -115,19 +115,6 @@ export class Quadtree {
         }
         continue
       }
-      if (n === 1) {
-        // A leaf of one point, the usual case: its centre of mass is the point.
-        if (head[c] === i) continue
-        let dx = massX[c] - xi
-        let dy = massY[c] - yi
-        if (dx === 0) dx = jitter()
-        if (dy === 0) dy = jitter()
-        let l = dx * dx + dy * dy
-        if (l < 1) l = Math.sqrt(l)
-        ax += (dx * s) / l
-        ay += (dy * s) / l
-        continue
-      }
       for (let p = head[c]; p >= 0; p = nextPoint[p]) {
         if (p === i) continue
         let dx = x[p] - xi

@@ -10,7 +10,7 @@ import { showImportNotice } from '../shell/importStatus'
 export type PdfImportMode = 'editable' | 'images'
 
 /** The file choosers of the Import buttons. */
-export const IMPORT_ACCEPT = '.docx,.doc,.rtf,.pptx,.ppt,.md,.markdown,.txt,.csv,.tsv,.xlsx,.xlsm,.xls'
+export const IMPORT_ACCEPT = '.pdf,application/pdf,.docx,.doc,.rtf,.pptx,.ppt,.md,.markdown,.txt,.csv,.tsv,.xlsx,.xlsm,.xls'
 /** The Data tab's chooser of tables. */
 export const TABLE_IMPORT_ACCEPT = '.csv,.tsv,.txt,.xlsx,.xlsm,.xls,text/csv,text/tab-separated-values'
 

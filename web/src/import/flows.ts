@@ -9,7 +9,7 @@ import { setImportProgress, showImportNotice } from '../shell/importStatus'
 import { getDefaultFont, getDefaultLanguage, getDefaultWrap } from '../shell/preferences'
 import type { PdfImportMode } from './entry'
 import { importDocument, titleFromFileName, type ImportFile, type SaveAsset } from './index'
-import { documentAsPageText, documentIntoPageText, nothingReadText } from './notices'
+import { documentAsPageText, documentIntoPageText, nothingReadText, pdfAsPageText, pdfExtras, pdfIntoPageText } from './notices'
 
 const storeIn =
   (subdir: string): SaveAsset =>
@@ -25,6 +25,29 @@ async function readDocument(file: ImportFile, saveAsset: SaveAsset) {
   const result = await importDocument(file, saveAsset)
   if (result.body.trim() === '') throw new NothingRead(nothingReadText(file.name, result.warnings))
   return result
+}
+
+const recognise = (png: Uint8Array) => backend.ocrImage(png)
+
+interface PdfRead {
+  body: string
+  pages: number
+  /** What the notices add after the page count. */
+  extras: string
+  warnings: string[]
+}
+
+/** A PDF read in the chosen mode, page by page with `progress`. */
+async function readPdf(file: ImportFile, mode: PdfImportMode, progress: (page: number, total: number) => void): Promise<PdfRead> {
+  const pdf = await import('./pdf')
+  const bytes = new Uint8Array(await file.arrayBuffer())
+  if (mode === 'images') {
+    const result = await pdf.renderPdfPages(bytes, storeIn('pdf-pages'), progress)
+    return { ...result, extras: '', warnings: [] }
+  }
+  const result = await pdf.importPdfEditable(bytes, storeIn('pdf-images'), recognise, progress)
+  if (result.body.trim() === '') throw new NothingRead(nothingReadText(file.name, result.warnings))
+  return { ...result, extras: pdfExtras(result.ocrPages, result.warnings) }
 }
 
 async function saveNewPage(title: string, body: string) {
@@ -46,9 +69,17 @@ async function saveNewPage(title: string, body: string) {
 
 /** The home screen's import: the file becomes a new page. */
 export async function importAsNewPage(file: ImportFile, pdfMode: PdfImportMode | null, onImported: () => void): Promise<void> {
-  void pdfMode
-  setImportProgress({ fileName: file.name })
+  const rendering = pdfMode === 'images'
+  setImportProgress({ fileName: file.name, rendering })
   try {
+    if (pdfMode) {
+      const pdf = await import('./pdf')
+      const result = await readPdf(file, pdfMode, (page, total) => setImportProgress({ fileName: file.name, rendering, page, total }))
+      const note = await saveNewPage(pdf.titleFromPdfName(file.name), result.body)
+      onImported()
+      showImportNotice({ text: pdfAsPageText(result.pages, note.title, result.extras) })
+      return
+    }
     const result = await readDocument(file, storeIn('doc-images'))
     const note = await saveNewPage(titleFromFileName(file.name), result.body)
     onImported()
@@ -91,9 +122,13 @@ export async function importIntoPage(
   pdfMode: PdfImportMode | null,
   progress: (page: number, total: number) => void,
 ): Promise<string> {
-  void pdfMode
-  void progress
   try {
+    if (pdfMode) {
+      const result = await readPdf(file, pdfMode, progress)
+      livePage(view)
+      insertAtEnd(view, blocksOf(view, result.body))
+      return pdfIntoPageText(result.pages, file.name, result.extras)
+    }
     const result = await readDocument(file, storeIn('doc-images'))
     livePage(view)
     insertAtEnd(view, blocksOf(view, result.body))

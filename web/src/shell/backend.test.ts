@@ -12,6 +12,8 @@ const COMMANDS = [
   'download_update', 'install_update', 'get_backgrounds', 'set_background', 'clear_background',
   'get_autostart', 'set_autostart', 'save_preferences', 'open_new_window', 'open_external',
 ]
+/** Commands the app has beyond those 45. */
+const FURTHER_COMMANDS = ['list_page_history', 'get_page_version', 'restore_page_version']
 
 interface Sent {
   command: string
@@ -29,7 +31,7 @@ function recordingClient() {
 }
 
 describe('BackendClient', () => {
-  it('has one function for each of the 45 commands', async () => {
+  it('has one function for each of the 45 commands and the further ones', async () => {
     const { client, sent } = recordingClient()
     const bytes = new Uint8Array([1, 2])
     // Every function called once with plausible arguments.
@@ -37,7 +39,7 @@ describe('BackendClient', () => {
       Object.values(client).map((fn) => (fn as (...a: unknown[]) => Promise<unknown>)('x', bytes, 'y', 'z', 0)),
     )
     expect(COMMANDS).toHaveLength(45)
-    expect(sent.map((s) => s.command).sort()).toEqual([...COMMANDS].sort())
+    expect(sent.map((s) => s.command).sort()).toEqual([...COMMANDS, ...FURTHER_COMMANDS].sort())
   })
 
   it.each<[string, (c: ReturnType<typeof createBackendClient>) => Promise<unknown>, Record<string, unknown>]>([
@@ -52,6 +54,7 @@ describe('BackendClient', () => {
     ['export_doc', (c) => c.exportDoc('Title', '<p>x</p>'), { title: 'Title', html: '<p>x</p>' }],
     ['save_preferences', (c) => c.savePreferences({ 'vederuzo:zoom': '1.1' }), { prefs: { 'vederuzo:zoom': '1.1' } }],
     ['open_external', (c) => c.openExternal('https://example.org'), { url: 'https://example.org' }],
+    ['restore_page_version', (c) => c.restorePageVersion('n', 'abc'), { id: 'n', version: 'abc' }],
   ])('%s sends its named arguments, leaving absent ones out', async (command, run, args) => {
     const { client, sent } = recordingClient()
     await run(client)

@@ -10,6 +10,7 @@ import type {
   Note,
   NoteInput,
   NoteSummary,
+  PageVersion,
   StorageUsage,
   TextLine,
   TrashEntry,
@@ -55,6 +56,12 @@ export function createBackendClient(invoke: Invoke) {
     saveGraphLayout: (json: string) => call<null>('save_graph_layout', { json }),
     /** Registered by the backend; the page itself never rebuilds the index. */
     rebuildIndex: () => call<number>('rebuild_index_command'),
+
+    // Page history
+    listPageHistory: (id: string) => call<PageVersion[]>('list_page_history', { id }),
+    getPageVersion: (id: string, version: string) => call<Note>('get_page_version', { id, version }),
+    /** Saves the version as the page; the text it replaces stays in the history. */
+    restorePageVersion: (id: string, version: string) => call<Note>('restore_page_version', { id, version }),
 
     // Recycle Bin
     listTrash: () => call<TrashEntry[]>('list_trash'),

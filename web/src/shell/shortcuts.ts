@@ -39,6 +39,7 @@ export const SHORTCUTS: readonly Shortcut[] = [
     ['Close note / cancel dialog', ['Esc', 'Ctrl+W', 'Mouse Back']],
     ['Toggle Preview / Edit', ['Ctrl+P']],
     ['Export PDF', ['Ctrl+Shift+P']],
+    ['Page history', ['Ctrl+Alt+H']],
     ['Elements / Images sidebar', ['Ctrl+\\']],
     ['Insert / edit link', ['Ctrl+K']],
     ['Quick switch: open a page or notebook', ['Ctrl+O']],

@@ -80,6 +80,17 @@ export interface TrashPreview {
   truncated: boolean
 }
 
+/** One recorded version of a page ("list_page_history"), newest first. */
+export interface PageVersion {
+  /** The version's id: 40 hexadecimal digits. */
+  version: string
+  /** When it was recorded, YYYY-MM-DDTHH:MM:SSZ. */
+  at: string
+  size: number
+  /** What happened: "Edited “Plan”", "Restored “Plan” from the Recycle Bin"… */
+  summary: string
+}
+
 export interface StorageCategory {
   id: string
   bytes: number

@@ -18,7 +18,7 @@ export const CATEGORIES: readonly CategoryInfo[] = [
   { id: 'images', label: 'Images', hint: 'Pasted, uploaded and imported pictures', unit: ['image', 'images'], color: { light: '#1baf7a', dark: '#199e70' } },
   { id: 'media', label: 'Media', hint: 'GIFs, video and audio', unit: ['file', 'files'], color: { light: '#eda100', dark: '#c98500' } },
   { id: 'trash', label: 'Recycle Bin', hint: 'Deleted pages, notebooks, images and media, kept for 30 days', unit: ['item', 'items'], color: { light: '#e87ba4', dark: '#d55181' } },
-  { id: 'other', label: 'Other', hint: 'Backgrounds, settings and the search index', unit: ['file', 'files'], color: { light: '#008300', dark: '#008300' } },
+  { id: 'other', label: 'Other', hint: 'Backgrounds, settings, the search index and the page history', unit: ['file', 'files'], color: { light: '#008300', dark: '#008300' } },
 ]
 
 export const EMPTY_RING_COLOR = { light: '#e1e0d9', dark: '#334155' }
