@@ -3,6 +3,7 @@
 // Run from web/: npx vitest bench --run bench/quick-switch.bench.ts
 // Besides tinybench's wall-clock figures it prints the median processor time per key.
 import { bench, describe } from 'vitest'
+import { medianCpuMs } from './cpuTime'
 import { filterEntries, switchEntries } from '../src/panels/quickSwitch'
 import type { NoteSummary } from '../src/shell/types'
 
@@ -24,19 +25,6 @@ const notes = corpus()
 const entries = switchEntries(notes, { currentId: 'nb3p0', notebookId: 'nb3', recent: ['n10', 'n20', 'nb7'] })
 const typed = 'note number 12'
 const prefixes = [...typed].map((_, i) => typed.slice(0, i + 1))
-
-function medianCpuMs(run: () => void, times: number): number {
-  for (let i = 0; i < 5; i++) run()
-  const samples: number[] = []
-  for (let i = 0; i < times; i++) {
-    const start = process.cpuUsage()
-    run()
-    const used = process.cpuUsage(start)
-    samples.push((used.user + used.system) / 1000)
-  }
-  samples.sort((a, b) => a - b)
-  return samples[Math.floor(samples.length / 2)]
-}
 
 const perKey = prefixes.map((q) => medianCpuMs(() => filterEntries(entries, q), 20))
 console.log(`quick switch filter over ${notes.length} notes: median processor time per key ${[...perKey].sort((a, b) => a - b)[Math.floor(perKey.length / 2)].toFixed(2)} ms, worst ${Math.max(...perKey).toFixed(2)} ms`)

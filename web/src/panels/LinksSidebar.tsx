@@ -11,7 +11,7 @@ import { getLinksPanelWidth, setLinksPanelWidth } from '../shell/preferences'
 import type { NoteSummary } from '../shell/types'
 import type { PanelContext } from './context'
 import { noteLinks } from './links'
-import { PanelEdge, useWindowWidth } from './PanelEdge'
+import { PanelEdge, usePanelWidth, useWindowWidth } from './PanelEdge'
 
 const LINKS_WIDTH = 192
 /** Titles of new links are read this long after the set of links stops changing. */
@@ -57,9 +57,7 @@ export default function LinksSidebar({ context }: { context: PanelContext }) {
   const { pageId, refreshKey } = context
   const windowWidth = useWindowWidth()
   const focusCount = useWindowFocusCount()
-  const [stored, setStored] = useState(getLinksPanelWidth)
-  const [dragWidth, setDragWidth] = useState<number | null>(null)
-  const width = dragWidth ?? linksWidth(stored, windowWidth)
+  const { width, edge } = usePanelWidth(getLinksPanelWidth, setLinksPanelWidth, (stored) => linksWidth(stored, windowWidth))
 
   const linked = useLinkedIds(context)
   const [notes, setNotes] = useState<Map<string, NoteSummary> | null>(null)
@@ -133,17 +131,7 @@ export default function LinksSidebar({ context }: { context: PanelContext }) {
         side="left"
         width={width}
         clamp={(w) => linksWidth(Math.round(w), windowWidth)}
-        onResize={setDragWidth}
-        onCommit={(w) => {
-          setLinksPanelWidth(w)
-          setStored(w)
-          setDragWidth(null)
-        }}
-        onReset={() => {
-          setLinksPanelWidth(null)
-          setStored(null)
-          setDragWidth(null)
-        }}
+        {...edge}
         title="Drag to resize (up to 20% of the window) · double-click to reset"
       />
       <h2 className={heading}>On this page</h2>

@@ -13,7 +13,7 @@ import type { Note, NoteSummary } from '../shell/types'
 import { useEscapeCloses } from '../shell/useEscapeCloses'
 import type { PanelContext } from './context'
 import { cleanName, droppedOrder, listWidth, MIN_LIST_WIDTH, OPEN_DELAY_MS, pageTitle } from './pageList'
-import { PanelEdge, useWindowWidth } from './PanelEdge'
+import { PanelEdge, usePanelWidth, useWindowWidth } from './PanelEdge'
 
 const iconButton = 'flex h-7 w-7 shrink-0 items-center justify-center rounded-md text-slate-500 hover:bg-slate-200/70 dark:text-slate-400 dark:hover:bg-slate-700/70'
 const notebookName = (title: string) => (title.trim() ? title : 'Notebook')
@@ -24,10 +24,9 @@ export default function PageList({ context }: { context: PanelContext }) {
   const [pages, setPages] = useState<NoteSummary[]>([])
   const [error, setError] = useState('')
   const [expanded, setExpanded] = useState(getFolderPanel)
-  const [stored, setStored] = useState(getFolderPanelWidth)
-  const [dragWidth, setDragWidth] = useState<number | null>(null)
   const [editing, setEditing] = useState(false)
   const windowWidth = useWindowWidth()
+  const { width, edge } = usePanelWidth(getFolderPanelWidth, setFolderPanelWidth, (stored) => listWidth(stored, compact, windowWidth))
   const serial = useRef(0)
 
   const load = useCallback(() => {
@@ -69,7 +68,6 @@ export default function PageList({ context }: { context: PanelContext }) {
   }
 
   const clamp = (w: number) => Math.min(Math.max(MIN_LIST_WIDTH, Math.floor(windowWidth / 4)), Math.max(MIN_LIST_WIDTH, Math.round(w)))
-  const width = dragWidth ?? listWidth(stored, compact, windowWidth)
 
   return (
     <aside className="no-print relative flex shrink-0 flex-col border-r border-slate-200 bg-slate-50/60 dark:border-slate-800 dark:bg-slate-900/40" style={{ width }} data-testid="page-list">
@@ -99,17 +97,7 @@ export default function PageList({ context }: { context: PanelContext }) {
         side="right"
         width={width}
         clamp={clamp}
-        onResize={setDragWidth}
-        onCommit={(w) => {
-          setFolderPanelWidth(w)
-          setStored(w)
-          setDragWidth(null)
-        }}
-        onReset={() => {
-          setFolderPanelWidth(null)
-          setStored(null)
-          setDragWidth(null)
-        }}
+        {...edge}
         title="Drag to resize (up to 25% of the window) · double-click to reset"
       />
       {editing && notebook && (

@@ -74,3 +74,22 @@ export function useWindowWidth(): number {
   }, [])
   return width
 }
+
+/**
+ * A side panel's width: the stored one (or the panel's default) while not dragged, the dragged
+ * one meanwhile; `edge` hands the edge its handlers, which store the width on release and
+ * forget it on a double click.
+ */
+export function usePanelWidth(read: () => number | null, write: (width: number | null) => void, widthFor: (stored: number | null) => number) {
+  const [stored, setStored] = useState(read)
+  const [dragged, setDragged] = useState<number | null>(null)
+  const save = (width: number | null) => {
+    write(width)
+    setStored(width)
+    setDragged(null)
+  }
+  return {
+    width: dragged ?? widthFor(stored),
+    edge: { onResize: setDragged, onCommit: (width: number) => save(width), onReset: () => save(null) },
+  }
+}

@@ -6,8 +6,8 @@ import { assetSrc, fileName, useAssetsDir } from '../../editor/saving/assets'
 import { chooseFiles, insertPicture } from '../../editor/saving/pictures'
 import { backend } from '../../shell/backend'
 import { galleryImages } from '../../settings/gallery'
-import { AddIcon, RefreshSmallIcon, TrashSmallIcon } from '../icons'
-import { DropArea, TabTitle, smallButton } from './parts'
+import { TrashSmallIcon } from '../icons'
+import { DropArea, ListActions, TabTitle } from './parts'
 import { importingText, useAssetList, useUploads } from './uploads'
 
 export default function ImagesTab({ editor }: { editor: Editor }) {
@@ -25,16 +25,7 @@ export default function ImagesTab({ editor }: { editor: Editor }) {
     <DropArea onFiles={upload}>
       <div data-testid="images-panel">
         <TabTitle
-          actions={
-            <>
-              <button type="button" className={smallButton} title="Add images — uploads run in the background" aria-label="Add images" onClick={() => void chooseFiles('image/*').then(upload)}>
-                <AddIcon />
-              </button>
-              <button type="button" className={smallButton} title="Refresh" aria-label="Refresh" onClick={reload}>
-                <RefreshSmallIcon />
-              </button>
-            </>
-          }
+          actions={<ListActions addLabel="Add images" addTitle="Add images — uploads run in the background" onAdd={() => void chooseFiles('image/*').then(upload)} onRefresh={reload} />}
         >
           Images
         </TabTitle>

@@ -8,8 +8,8 @@ import { chooseFiles, insertAtCaret, insertPicture } from '../../editor/saving/p
 import { FilmIcon, MusicIcon } from '../../editor/icons'
 import { backend } from '../../shell/backend'
 import { mediaGroups, PRESET_GIFS } from '../assets'
-import { AddIcon, RefreshSmallIcon, TrashSmallIcon } from '../icons'
-import { DropArea, SectionTitle, TabTitle, smallButton } from './parts'
+import { TrashSmallIcon } from '../icons'
+import { DropArea, ListActions, SectionTitle, TabTitle } from './parts'
 import { importingText, useAssetList, useUploads } from './uploads'
 
 const MEDIA_ACCEPT = 'image/*,video/*,audio/*,.mp4,.m4v,.webm,.mkv,.mov,.avi,.wmv,.mpg,.mpeg,.ogv,.av1,.flac,.opus'
@@ -61,16 +61,7 @@ export default function MediaTab({ editor, reportError }: { editor: Editor; repo
     <DropArea onFiles={upload}>
       <div data-testid="media-panel">
         <TabTitle
-          actions={
-            <>
-              <button type="button" className={smallButton} title="Add media (images, video, audio) — uploads run in the background" aria-label="Add media" onClick={() => void chooseFiles(MEDIA_ACCEPT).then(upload)}>
-                <AddIcon />
-              </button>
-              <button type="button" className={smallButton} title="Refresh" aria-label="Refresh" onClick={reload}>
-                <RefreshSmallIcon />
-              </button>
-            </>
-          }
+          actions={<ListActions addLabel="Add media" addTitle="Add media (images, video, audio) — uploads run in the background" onAdd={() => void chooseFiles(MEDIA_ACCEPT).then(upload)} onRefresh={reload} />}
         >
           Media
         </TabTitle>

@@ -1,6 +1,7 @@
 // Pieces shared by the sidebar's tabs: headings, tiles and the drop area for uploads.
 
 import { useState, type DragEvent, type ReactNode } from 'react'
+import { AddIcon, RefreshSmallIcon } from '../icons'
 
 export function TabTitle({ children, actions }: { children: ReactNode; actions?: ReactNode }) {
   return (
@@ -72,5 +73,19 @@ export function DropArea({ onFiles, children }: { onFiles: (files: File[]) => vo
         </div>
       )}
     </div>
+  )
+}
+
+/** The add and refresh buttons of a tab that lists stored files. */
+export function ListActions({ addLabel, addTitle, onAdd, onRefresh }: { addLabel: string; addTitle: string; onAdd: () => void; onRefresh: () => void }) {
+  return (
+    <>
+      <button type="button" className={smallButton} title={addTitle} aria-label={addLabel} onClick={onAdd}>
+        <AddIcon />
+      </button>
+      <button type="button" className={smallButton} title="Refresh" aria-label="Refresh" onClick={onRefresh}>
+        <RefreshSmallIcon />
+      </button>
+    </>
   )
 }
