@@ -262,7 +262,7 @@ test('the Word export carries the diagram as an SVG picture', async () => {
   await withPage(browser, 'diagram-word', async (page) => {
     await openNote(page, 'Schema page')
     await page.getByTestId('diagram-block').getByTestId('diagram-drawing').waitFor()
-    await page.getByRole('button', { name: 'Export' }).click()
+    await page.getByTestId('export-button').click()
     await page.getByText('Microsoft Word (.doc)').click()
     await page.keyboard.press('Enter')
     await page.getByTestId('export-notice').getByText(/Word document saved to/).waitFor()

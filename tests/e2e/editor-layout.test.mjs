@@ -59,14 +59,18 @@ const lineCount = (locator) =>
     return new Set(middles).size
   })
 
-/** Labels of the buttons in `locator` whose text runs over more than one line. */
+/** Labels of the buttons in `locator` with a piece of text that runs over more than one line. */
 const wrappedButtons = (locator) =>
   locator.evaluate((el) =>
     [...el.querySelectorAll('button')]
       .filter((button) => {
-        const range = document.createRange()
-        range.selectNodeContents(button)
-        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size > 1
+        const texts = document.createTreeWalker(button, NodeFilter.SHOW_TEXT)
+        for (let node = texts.nextNode(); node; node = texts.nextNode()) {
+          const range = document.createRange()
+          range.selectNodeContents(node)
+          if (new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size > 1) return true
+        }
+        return false
       })
       .map((button) => button.innerText),
   )

@@ -7,6 +7,7 @@
 // Besides tinybench's wall-clock figures it prints the median processor time
 // of each operation, which a busy machine disturbs much less.
 import { bench, describe } from 'vitest'
+import { medianCpuMs } from './cpuTime'
 import { parseBody } from '../src/body/markdown-reader'
 import { serializeBody } from '../src/body/markdown-writer'
 import { BodyGenerator } from '../src/body/random-body'
@@ -21,19 +22,6 @@ function longNote(): ReturnType<BodyGenerator['document']> {
     if (size >= TARGET_BYTES && size < TARGET_BYTES * 1.05) return doc
     blocks = Math.max(1, Math.round((blocks * TARGET_BYTES * 1.02) / size))
   }
-}
-
-function medianCpuMs(run: () => void, times: number): number {
-  for (let i = 0; i < 5; i++) run()
-  const samples: number[] = []
-  for (let i = 0; i < times; i++) {
-    const start = process.cpuUsage()
-    run()
-    const used = process.cpuUsage(start)
-    samples.push((used.user + used.system) / 1000)
-  }
-  samples.sort((a, b) => a - b)
-  return samples[Math.floor(samples.length / 2)]
 }
 
 const doc = longNote()

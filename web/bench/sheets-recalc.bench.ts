@@ -5,6 +5,7 @@
 // Besides tinybench's wall-clock figures it prints the median processor time of one
 // recalculation, which a busy machine disturbs much less. Target: under 16 ms.
 import { bench, describe } from 'vitest'
+import { medianCpuMs } from './cpuTime'
 import { evaluateTable } from '../src/sheets/evaluate'
 import { columnName } from '../src/sheets/refs'
 
@@ -38,19 +39,6 @@ function edited(grid: string[][], n: number): string[][] {
   const copy = grid.map((row) => [...row])
   copy[100][1] = String(n)
   return copy
-}
-
-function medianCpuMs(run: () => void, times: number): number {
-  for (let i = 0; i < 5; i++) run()
-  const samples: number[] = []
-  for (let i = 0; i < times; i++) {
-    const start = process.cpuUsage()
-    run()
-    const used = process.cpuUsage(start)
-    samples.push((used.user + used.system) / 1000)
-  }
-  samples.sort((a, b) => a - b)
-  return samples[samples.length >> 1]
 }
 
 const grid = sheet()

@@ -11,7 +11,7 @@ import { confirmDialog } from '../shell/dialogs'
 import { errorText } from '../shell/format'
 import { hasCtrl } from '../shell/keys'
 import { closeTopModal, modalOpen } from '../shell/modalStack'
-import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getToolbar, touchRecentPage, usePref } from '../shell/preferences'
+import { getAutoSave, getDefaultFont, getDefaultLanguage, getDefaultWrap, getLinksPanel, getToolbar, touchRecentPage, usePref } from '../shell/preferences'
 import { PrefKey } from '../shell/prefs'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import { PageImportHost } from '../import/PageImportHost'
@@ -43,7 +43,7 @@ import { SlashMenu } from './menus/SlashMenu'
 import { insertPicture, pickPictures } from './saving/pictures'
 import { GalleryPicker } from '../settings/GalleryPicker'
 import { SheetsMenus } from '../sheets/loader'
-import { DataSidebar } from '../sheets/DataSidebar'
+import { HeaderChips, LeftSidebar, LinksSidebar, PageList, QuickSwitch, tabToOpen, type PanelContext, type SidebarTab } from '../panels/entry'
 import { TableToolbar } from './menus/TableToolbar'
 import { TitleArea } from './TitleArea'
 import { Toolbar } from './Toolbar'
@@ -51,6 +51,7 @@ import { UnsavedDialog } from './saving/UnsavedDialog'
 import { WordCount } from './WordCount'
 import { metaLine } from './saving/wordExport'
 import { restoreCaret } from './plugins/caret'
+import { useCompactWindow } from './windowSize'
 import './editor.css'
 
 const PageHistoryDialog = lazy(() => import('../history/PageHistoryDialog'))
@@ -133,7 +134,15 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const [find, setFind] = useState<{ replace: boolean; nonce: number } | null>(null)
   const [galleryOpen, setGalleryOpen] = useState(false)
   const slashActions = useMemo(() => ({ openGallery: () => setGalleryOpen(true) }), [])
-  const [dataOpen, setDataOpen] = useState(false)
+  // The left sidebar's open tab (closed when a page opens) and the last one opened here.
+  const [sidebarTab, setSidebarTab] = useState<SidebarTab | null>(null)
+  const lastTab = useRef<SidebarTab | null>(null)
+  const [quickSwitch, setQuickSwitch] = useState<DOMRect | null>(null)
+  // Raised after the panels changed something, or the settings restored or deleted notes.
+  const [panelChanges, setPanelChanges] = useState(0)
+  const compact = useCompactWindow()
+  usePref(PrefKey.linksPanel)
+  const linksShown = getLinksPanel()
   // Turning auto-save on or off in the settings shows here at once.
   usePref(PrefKey.autoSave)
   const autoSave = getAutoSave()
@@ -250,6 +259,8 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
     [],
   )
 
+  const bodyOfPage = useCallback(() => page.current.body, [])
+
   const setField = <K extends keyof PageFields>(key: K, value: PageFields[K]) => {
     page.current[key] = value
     rerender()
@@ -266,9 +277,13 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         .getSubjects()
         .then((list) => aliveRef.current && setSubjects(list))
         .catch(() => undefined)
+    const notesChanged = () => {
+      void reloadSubjects()
+      setPanelChanges((n) => n + 1)
+    }
     void reloadSubjects()
-    window.addEventListener(NOTES_CHANGED_EVENT, reloadSubjects)
-    return () => window.removeEventListener(NOTES_CHANGED_EVENT, reloadSubjects)
+    window.addEventListener(NOTES_CHANGED_EVENT, notesChanged)
+    return () => window.removeEventListener(NOTES_CHANGED_EVENT, notesChanged)
   }, [])
 
   // The page as read (or the empty new page), waiting to be put into the editor. The editor
@@ -346,6 +361,9 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
 
   const p = page.current
   const editable = loaded && !p.preview && loadingPercent === null
+  // The new loose page's form: the first automatic save gives the page its id, but the form
+  // stays until the document is first focused, so fields being typed in never vanish.
+  const fullForm = !focusedOnce && folderId === null && noteId === null
 
   useEffect(() => {
     if (editor.isEditable !== editable) editor.setEditable(editable, false)
@@ -467,6 +485,34 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   )
   linkOpener.current = openTarget
 
+  // ---- panels ----
+
+  const openSidebarTab = (tab: SidebarTab | null) => {
+    setSidebarTab(tab)
+    if (!tab) return
+    lastTab.current = tab
+    // The page remembers the tab last opened.
+    if (tab !== page.current.sidebar) changeView({ sidebar: tab })
+  }
+
+  const panelContext: PanelContext = {
+    pageId: idRef.current,
+    title: page.current.title,
+    notebookId: folderId,
+    editor,
+    body: bodyOfPage,
+    compact,
+    refreshKey: `${updatedAt}|${panelChanges}`,
+    openPage: (id, notebook) => void leave(() => openPage(id, notebook)),
+    openNotebook: (id) => void leave(() => openNotebook(id)),
+    openLink: openTarget,
+    newPage: () => folderId && void leave(() => newPage(folderId)),
+    renameOpenPage: (title) => setField('title', title),
+    deleteOpenPage: () => void deletePage(),
+    reportError,
+    refresh: () => setPanelChanges((n) => n + 1),
+  }
+
   /** The local graph of this page, full-window; a node clicked there opens like a page link. */
   const openPageGraph = (id: string) =>
     openGraphView({
@@ -484,8 +530,20 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
     if (!editor.isDestroyed && editor.isEditable) editor.commands.focus()
   }
 
-  const keyState = useRef({ leave, saveExplicitly, changeView, exports, find, closeFind, openHistory })
-  keyState.current = { leave, saveExplicitly, changeView, exports, find, closeFind, openHistory }
+  const toggleQuickSwitch = () => {
+    if (quickSwitch) setQuickSwitch(null)
+    else {
+      const anchor = document.querySelector('[data-quick-switch-button]')
+      if (anchor) setQuickSwitch(anchor.getBoundingClientRect())
+    }
+  }
+  const toggleSidebar = () => {
+    if (page.current.preview || !loadedRef.current) return
+    openSidebarTab(sidebarTab ? null : tabToOpen(lastTab.current, page.current.sidebar))
+  }
+
+  const keyState = useRef({ leave, saveExplicitly, changeView, exports, find, closeFind, openHistory, toggleQuickSwitch, toggleSidebar })
+  keyState.current = { leave, saveExplicitly, changeView, exports, find, closeFind, openHistory, toggleQuickSwitch, toggleSidebar }
 
   useEffect(() => {
     /**
@@ -536,6 +594,12 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
         } else if (key === 'h' && !event.shiftKey) {
           event.preventDefault()
           setFind((f) => ({ replace: !page.current.preview, nonce: (f?.nonce ?? 0) + 1 }))
+        } else if (key === 'o' && !event.shiftKey) {
+          event.preventDefault()
+          k.toggleQuickSwitch()
+        } else if (key === '\\' && !event.shiftKey) {
+          event.preventDefault()
+          k.toggleSidebar()
         } else if (key === 'w' && !event.shiftKey) {
           event.preventDefault()
           closeOrLeave()
@@ -596,7 +660,23 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
           onHistory={idRef.current ? () => void openHistory() : undefined}
           onDelete={() => void deletePage()}
           onGraph={idRef.current === null ? null : () => openPageGraph(idRef.current!)}
+          onQuickSwitch={(anchor) => setQuickSwitch((open) => (open ? null : anchor))}
+          quickSwitchOpen={quickSwitch !== null}
+          chips={
+            folderId === null && !fullForm ? (
+              <HeaderChips
+                subject={p.subject}
+                tags={p.tags}
+                subjects={subjects}
+                preview={p.preview}
+                onSubject={(subject) => setField('subject', subject)}
+                onTags={(tags) => setField('tags', tags)}
+                focusDocument={focusDocument}
+              />
+            ) : undefined
+          }
         />
+        {quickSwitch && <QuickSwitch context={panelContext} anchor={quickSwitch} onClose={() => setQuickSwitch(null)} />}
         {error && (
           <div role="alert" data-testid="editor-error" className="no-print border-b border-red-200 bg-red-50 px-4 py-2 text-sm text-red-700 dark:border-red-900 dark:bg-red-950/60 dark:text-red-300">
             {error}
@@ -626,17 +706,8 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
           />
         )}
         <div className="flex min-h-0 flex-1">
-          {/* The notebook page list and the sidebar tabs sit here. */}
-          {editable && (
-            <DataSidebar
-              editor={editor}
-              open={dataOpen}
-              onToggle={() => {
-                changeView({ sidebar: dataOpen ? '' : 'data' })
-                setDataOpen(!dataOpen)
-              }}
-            />
-          )}
+          {folderId && loaded && <PageList context={panelContext} />}
+          {loaded && !p.preview && <LeftSidebar context={panelContext} tab={sidebarTab} onTab={openSidebarTab} onExport={() => setExportOpen(true)} />}
           <div
             ref={scrollRef}
             data-zoom-scroll
@@ -656,9 +727,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
                 subject={p.subject}
                 tags={p.tags}
                 subjects={subjects}
-                // The first automatic save gives the page its id; the form stays until the document is
-                // first focused, so fields being typed in never vanish under the caret.
-                fullForm={!focusedOnce && folderId === null && noteId === null}
+                fullForm={fullForm}
                 readOnly={p.preview}
                 titleRef={titleRef}
                 onTitle={(title) => setField('title', title)}
@@ -675,7 +744,7 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
               />
             </div>
           </div>
-          {/* The links sidebar sits here. */}
+          {linksShown && loaded && <LinksSidebar context={panelContext} />}
         </div>
         {loadingPercent !== null && (
           <div className="no-print border-t border-slate-200 px-4 py-1.5 text-xs text-slate-500 dark:border-slate-800 dark:text-slate-400" data-testid="loading-notice">

@@ -1,7 +1,8 @@
 // The title above the document; for a new loose page also its subject and tags, until the
 // document is first focused.
 
-import { useRef, useState, type KeyboardEvent } from 'react'
+import { useRef, type KeyboardEvent } from 'react'
+import { TagField } from '../panels/TagField'
 import { cleanTitleInput } from './saving/pageState'
 
 export interface TitleAreaProps {
@@ -25,7 +26,6 @@ const field =
 export function TitleArea(props: TitleAreaProps) {
   const subjectRef = useRef<HTMLInputElement>(null)
   const tagRef = useRef<HTMLInputElement>(null)
-  const [tagText, setTagText] = useState('')
 
   const onTitleKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== 'Enter' || event.nativeEvent.isComposing) return
@@ -39,25 +39,6 @@ export function TitleArea(props: TitleAreaProps) {
     event.preventDefault()
     if (event.shiftKey) props.focusDocument()
     else tagRef.current?.focus()
-  }
-
-  const addTag = () => {
-    const tag = tagText.trim().replace(/^[#$]+/, '')
-    if (tag && !props.tags.includes(tag)) props.onTags([...props.tags, tag])
-    setTagText('')
-  }
-
-  const onTagKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.nativeEvent.isComposing) return
-    if (event.key === 'Enter' || event.key === ',') {
-      event.preventDefault()
-      if (event.key === 'Enter' && (event.shiftKey || !tagText.trim())) {
-        addTag()
-        props.focusDocument()
-      } else addTag()
-    } else if (event.key === 'Backspace' && tagText === '' && props.tags.length) {
-      props.onTags(props.tags.slice(0, -1))
-    }
   }
 
   return (
@@ -91,29 +72,16 @@ export function TitleArea(props: TitleAreaProps) {
               <option key={s} value={s} />
             ))}
           </datalist>
-          <div className="flex flex-wrap items-center gap-1.5 border-b border-slate-200 py-1 dark:border-slate-700">
-            {props.tags.map((tag) => (
-              <span key={tag} className="inline-flex items-center gap-1 rounded-full bg-accent-50 px-2 py-0.5 text-xs text-accent-700 dark:bg-slate-800 dark:text-accent-300">
-                #{tag}
-                {!props.readOnly && (
-                  <button type="button" aria-label={`Remove tag ${tag}`} onClick={() => props.onTags(props.tags.filter((t) => t !== tag))}>
-                    ×
-                  </button>
-                )}
-              </span>
-            ))}
-            <input
-              ref={tagRef}
-              value={tagText}
-              readOnly={props.readOnly}
-              placeholder="Add tags"
-              aria-label="Tags"
-              onChange={(event) => setTagText(event.target.value)}
-              onKeyDown={onTagKey}
-              onBlur={addTag}
-              className={`${field} min-w-24 flex-1`}
-            />
-          </div>
+          <TagField
+            tags={props.tags}
+            onTags={props.onTags}
+            disabled={props.readOnly}
+            onDone={props.focusDocument}
+            onEnterEmpty={props.focusDocument}
+            shortWhenIdle
+            inputRef={tagRef}
+            className="border-b border-slate-200 py-1 dark:border-slate-700"
+          />
         </div>
       )}
     </div>

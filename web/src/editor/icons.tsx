@@ -59,3 +59,28 @@ export const FilmIcon = () => (
     <path d="M7 3v18M17 3v18M3 8h4M3 16h4M17 8h4M17 16h4" />
   </svg>
 )
+
+export const WrapIcon = () => (
+  <svg {...base} aria-hidden="true">
+    <path d="M3 6h18M3 12h15a3 3 0 0 1 0 6h-4M3 18h7M16 16l-2 2 2 2" />
+  </svg>
+)
+
+export const EyeIcon = () => (
+  <svg {...base} aria-hidden="true">
+    <path d="M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z" />
+    <circle cx="12" cy="12" r="3" />
+  </svg>
+)
+
+export const PencilLineIcon = () => (
+  <svg {...base} aria-hidden="true">
+    <path d="M4 20h4L19 9l-4-4L4 16zM13 7l4 4" />
+  </svg>
+)
+
+export const ShareIcon = () => (
+  <svg {...base} aria-hidden="true">
+    <path d="M12 15V3M7 8l5-5 5 5M4 15v5h16v-5" />
+  </svg>
+)

@@ -73,3 +73,28 @@ export const GraphIcon = ({ className }: IconProps) => (
     <path d="M8.3 7l7.3.7M7 8.3l2.2 7.4M16.5 10l-4.8 6" />
   </Svg>
 )
+
+export const PinIcon = ({ className, filled, ...rest }: IconProps & { filled?: boolean }) => (
+  <Svg className={className} label={rest['aria-label']} fill={filled ? 'currentColor' : 'none'}>
+    <path d="M9 4h6l-1 6 4 4H6l4-4zM12 14v7" />
+  </Svg>
+)
+
+export const PageIcon = ({ className, ...rest }: IconProps) => (
+  <Svg className={className} label={rest['aria-label']}>
+    <path d="M6 3h8l4 4v14H6z" />
+    <path d="M14 3v4h4M9 12h6M9 16h6" />
+  </Svg>
+)
+
+export const PlusIcon = ({ className, ...rest }: IconProps) => (
+  <Svg className={className} label={rest['aria-label']}>
+    <path d="M12 5v14M5 12h14" />
+  </Svg>
+)
+
+export const PencilIcon = ({ className, ...rest }: IconProps) => (
+  <Svg className={className} label={rest['aria-label']}>
+    <path d="M4 20h4L19 9l-4-4L4 16z" />
+  </Svg>
+)

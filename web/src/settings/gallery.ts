@@ -1,7 +1,7 @@
 // Which stored files the gallery offers.
 
 /** Still images only: GIFs are media and stay out of the gallery. */
-const GALLERY_EXTENSIONS = new Set(['png', 'jpg', 'jpeg', 'webp', 'bmp', 'svg', 'avif', 'ico'])
+export const GALLERY_EXTENSIONS = new Set(['png', 'jpg', 'jpeg', 'webp', 'bmp', 'svg', 'avif', 'ico'])
 
 export function galleryImages(paths: readonly string[]): string[] {
   return paths.filter((path) => {

@@ -9,6 +9,7 @@ import type { NoteSummary } from '../../shell/types'
 import { NotebookIcon } from '../../home/icons'
 import type { KeyRouter } from '../plugins/editorExtensions'
 import { noteHref } from '../plugins/links'
+import { Highlighted } from './Highlighted'
 import { MenuFrame, routeMenuKey } from './MenuFrame'
 import { linkTargets, matchTargets, type MatchedTarget } from './pageLinkTargets'
 import { pageLinkTrigger } from './triggers'
@@ -26,23 +27,6 @@ function notesForLinks(): Promise<NoteSummary[]> {
     })
   }
   return cached.notes
-}
-
-function Highlighted({ text, marks }: { text: string; marks: number[] }) {
-  const bold = new Set(marks)
-  return (
-    <>
-      {[...text].map((c, i) =>
-        bold.has(i) ? (
-          <b key={i} className="text-accent-600 dark:text-accent-400">
-            {c}
-          </b>
-        ) : (
-          c
-        ),
-      )}
-    </>
-  )
 }
 
 export function PageLinkMenu({ editor, keyRouter, currentId }: { editor: Editor; keyRouter: KeyRouter; currentId: () => string | null }) {

@@ -2,9 +2,9 @@
 
 import type { Editor } from '@tiptap/core'
 import { useEffect, useState } from 'react'
-import { promptDialog } from '../../shell/dialogs'
 import { getSlashMenu } from '../../shell/preferences'
 import { insertDiagram } from '../../diagrams/insert'
+import { insertVariable } from '../../panels/tools/variables'
 import type { KeyRouter } from '../plugins/editorExtensions'
 import { MenuFrame, routeMenuKey } from './MenuFrame'
 import { filterSlashItems, type SlashItemId } from './slashItems'
@@ -60,20 +60,9 @@ export async function runSlashItem(editor: Editor, id: SlashItemId, actions: Sla
     case 'divider':
       chain.setHorizontalRule().run()
       return
-    case 'variable': {
-      const answer = await promptDialog({
-        title: 'Insert variable',
-        message: 'A dynamic variable token to fill in later (e.g. before a PDF export).',
-        label: 'Variable name',
-        placeholder: 'e.g. name, date, address',
-        initial: 'variable',
-        confirmLabel: 'Insert',
-      })
-      const name = (answer ?? '').trim().replace(/^\[+/, '').replace(/\]+$/, '')
-      if (name) editor.chain().focus().insertContent({ type: 'variable', attrs: { name } }).run()
-      else editor.commands.focus()
+    case 'variable':
+      await insertVariable(editor)
       return
-    }
     case 'image':
       actions.openGallery()
       return

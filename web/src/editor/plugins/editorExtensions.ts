@@ -18,6 +18,7 @@ import { withDiagramBlock } from '../../diagrams/block/blockExtension'
 import { ChartNodeView } from '../../charts/ChartNodeView'
 import { SheetsLoader } from '../../sheets/loader'
 import { editLink } from './linkEditing'
+import { promptRenameVariable } from '../../panels/tools/variables'
 import { TaskInput } from './taskInput'
 import { WritingKeys } from './writingKeys'
 
@@ -90,6 +91,26 @@ function unclaimedKeys(router: KeyRouter): Extension {
   })
 }
 
+/** A double click on a variable in an editable page renames every copy of it. */
+const VariableRename = Extension.create({
+  name: 'variableRename',
+  addProseMirrorPlugins() {
+    const editor = this.editor
+    return [
+      new Plugin({
+        key: new PluginKey('variableRename'),
+        props: {
+          handleDoubleClickOn: (view, _pos, node) => {
+            if (node.type.name !== 'variable' || !view.editable) return false
+            void promptRenameVariable(editor, String(node.attrs.name ?? ''))
+            return true
+          },
+        },
+      }),
+    ]
+  },
+})
+
 /** Ctrl+K asks for the link of the selection. */
 const LinkPrompt = Extension.create({
   name: 'linkPrompt',
@@ -142,6 +163,7 @@ export function editorExtensions(router: KeyRouter): Extensions {
     TaskInput,
     BlockEndCaret,
     LinkPrompt,
+    VariableRename,
     FindExtension,
     InlineCodeHighlight,
     DarkTextColour,
