@@ -167,6 +167,12 @@ bool is_trusted_download_url(std::string_view url) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7f || c == '\\') return false;
     }
+    // The parser decodes percent escapes in a host name, so "%6bel-vara.com" would pass as the
+    // vendor's host while the address shows another text; the update server never writes one.
+    const auto authority_start = url.find("://");
+    if (authority_start == std::string_view::npos) return false;
+    const auto authority = url.substr(authority_start + 3);
+    if (authority.substr(0, authority.find_first_of("/?#")).find('%') != std::string_view::npos) return false;
     const std::unique_ptr<CURLU, CurlUrlDeleter> handle(curl_url());
     if (!handle) return false;
     const std::string text(url);

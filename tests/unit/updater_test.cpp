@@ -64,6 +64,9 @@ TEST(UpdateProtocol, OnlyHttpsOnTheVendorDomainIsTrusted) {
         {"https://kel-vara.com /x", false},
         {"", false},
         {"not a url", false},
+        {"https://%6bel-vara.com/x", false},
+        {"https://downloads.kel-vara%2ecom/x", false},
+        {"https://kel-vara.com/Duzarer%201.2.dmg", true},
     };
     for (const auto& [url, trusted] : cases) EXPECT_EQ(is_trusted_download_url(url), trusted) << url;
 }
