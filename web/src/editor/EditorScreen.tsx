@@ -176,7 +176,7 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
     if (isDirty()) {
       setStatus((s) => (s === 'saving' ? s : 'unsaved'))
       cancelAutosave()
-      if (autoSave && !titleBlank()) {
+      if (autoSave && !titleBlank() && !outside.asking()) {
         autosaveTimer.current = window.setTimeout(() => void saver.current?.save(false), AUTOSAVE_MS)
       }
     } else {
@@ -258,6 +258,7 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
       baselineRef.current = ''
       if (aliveRef.current) setStatus('unsaved')
     },
+    holdAutosave: cancelAutosave,
     reportError,
   })
 

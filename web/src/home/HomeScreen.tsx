@@ -201,8 +201,16 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
     void refresh(queryRef.current, false)
   }, [textMode, refresh])
 
-  // New hits start with the first one active, so that Enter opens the best match.
-  useEffect(() => setActiveHit(0), [data.hits])
+  // New hits start with the first one active, so that Enter opens the best match; hits read
+  // again after a change elsewhere keep the row that was active.
+  const activeHitId = useRef<string | null>(null)
+  activeHitId.current = data.hits?.[activeHit]?.id ?? null
+  const queryEdited = useRef(false)
+  useEffect(() => {
+    const kept = queryEdited.current ? -1 : (data.hits?.findIndex((hit) => hit.id === activeHitId.current) ?? -1)
+    queryEdited.current = false
+    setActiveHit(kept >= 0 ? kept : 0)
+  }, [data.hits])
 
   // A late answer of a screen that is gone is dropped.
   useEffect(() => () => void requestRef.current++, [])
@@ -728,7 +736,10 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
             type="search"
             aria-label="Search"
             value={query}
-            onChange={(event) => setQuery(event.target.value)}
+            onChange={(event) => {
+              queryEdited.current = true
+              setQuery(event.target.value)
+            }}
             onKeyDown={onSearchKey}
             placeholder="Search…  text, then #tag and $subject filters (any order, partial OK)"
             className="min-w-0 flex-1 bg-transparent px-3 py-2 text-sm outline-none"

@@ -20,6 +20,8 @@ export interface OutsideChangeHooks {
   reload(note: Note): void
   /** The page's text no longer matches any file: it counts as unsaved. */
   markUnsaved(): void
+  /** The user is asked which version wins: an automatic save must not answer for them. */
+  holdAutosave(): void
   reportError(error: unknown): void
 }
 
@@ -53,6 +55,7 @@ export function useOutsideChanges(hooks: OutsideChangeHooks) {
     const step = firstStep(change, { id, dirty: h.isDirty(), state: stateRef.current })
     if (step === 'ignore' || id === null) return
     if (step === 'conflict') {
+      h.holdAutosave()
       setBoth('conflict')
       return
     }
@@ -75,7 +78,10 @@ export function useOutsideChanges(hooks: OutsideChangeHooks) {
     if (outcome === 'reload') {
       known.current = storedFingerprint(read)
       h.reload(read)
-    } else if (outcome === 'conflict') setBoth('conflict')
+    } else if (outcome === 'conflict') {
+      h.holdAutosave()
+      setBoth('conflict')
+    }
   }, [])
 
   // Events of one burst settle into one change; one check runs at a time.
@@ -107,10 +113,16 @@ export function useOutsideChanges(hooks: OutsideChangeHooks) {
 
   return {
     state,
-    /** The page read or saved this version of its note; a saved page has a file again. */
+    /** Whether the user is being asked which version wins. */
+    asking: useCallback(() => stateRef.current === 'conflict', []),
+    /**
+     * The page read or saved this version of its note. A save answers an open question (the
+     * user's text won, and the save kept the other version in the bin) and gives a deleted
+     * page its file again.
+     */
     noteKnown: useCallback((note: Note) => {
       known.current = storedFingerprint(note)
-      if (stateRef.current === 'removed') setBoth('none')
+      if (stateRef.current !== 'none') setBoth('none')
     }, []),
     /** The user's text wins: the next save writes it (and keeps the other version in the Recycle Bin). */
     keepMine: useCallback(() => setBoth('none'), []),
