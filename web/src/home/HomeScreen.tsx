@@ -207,6 +207,9 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
   activeHitId.current = data.hits?.[activeHit]?.id ?? null
   const queryEdited = useRef(false)
   useEffect(() => {
+    queryEdited.current = true
+  }, [query, textMode])
+  useEffect(() => {
     const kept = queryEdited.current ? -1 : (data.hits?.findIndex((hit) => hit.id === activeHitId.current) ?? -1)
     queryEdited.current = false
     setActiveHit(kept >= 0 ? kept : 0)
@@ -736,10 +739,7 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
             type="search"
             aria-label="Search"
             value={query}
-            onChange={(event) => {
-              queryEdited.current = true
-              setQuery(event.target.value)
-            }}
+            onChange={(event) => setQuery(event.target.value)}
             onKeyDown={onSearchKey}
             placeholder="Search…  text, then #tag and $subject filters (any order, partial OK)"
             className="min-w-0 flex-1 bg-transparent px-3 py-2 text-sm outline-none"
