@@ -275,6 +275,13 @@ test('the Images and Media tabs insert stored files and presets, and upload drop
     await media.getByRole('button', { name: 'Happy Cat GIF' }).click()
     await page.locator('.ProseMirror img[src*="preset-"]').waitFor()
     assert.match(await page.locator('.ProseMirror img[src*="preset-"]').getAttribute('src'), /preset-Happy.?Cat.?GIF[^/]*\.gif$/)
+    // The same preset again: saved under the same name, which keeps the first file; both pictures show it.
+    await media.getByRole('button', { name: 'Happy Cat GIF' }).click()
+    const presetPictures = page.locator('.ProseMirror img[src*="preset-"]')
+    await waitFor(async () => (await presetPictures.count()) === 2, 3000, 'the second preset picture')
+    const sources = await presetPictures.evaluateAll((imgs) => imgs.map((img) => img.getAttribute('src')))
+    assert.equal(sources[0], sources[1])
+    assert.deepEqual(readdirSync(path.join(server.dataDir, 'notes', 'assets')).filter((name) => name.startsWith('preset-')), ['preset-HappyCatGIF.gif'])
 
     // A file dropped on the Images tab is uploaded and listed; a click inserts it.
     await openTab(page, 'images')
