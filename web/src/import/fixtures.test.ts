@@ -73,10 +73,13 @@ const EXPECTED: Record<string, Expectation> = {
     has: ['## Test Table Slide', '|   | Class1 |', '## Second slide title', '1. List item4', '- Item A'],
     nodes: { table: 1, orderedList: 2 },
   },
-  'rtf-lists-nested.rtf': { has: ['A short ordered list:\n1\\.\tone', '–\tthird'] },
+  'rtf-lists-nested.rtf': {
+    has: ['A short ordered list:\n\n1. one\n1. two\n1. three', '- first\n- second\n- third', '1. a\n    - aa\n    - ab\n1. b'],
+    nodes: { orderedList: 2, bulletList: 2 },
+  },
   'rtf-various-formatting-table-lists.rtf': {
-    has: ['Bold italic underline', '| Row 1 Col 1 | Row 1 Col 2 | Row 1 Col 3 |', 'ゾルゲと尾崎、淡々と最期', '𐌲𐌿𐍄𐌹𐍃𐌺'],
-    nodes: { table: 1 },
+    has: ['Bold italic underline', '- Bullet 1\n- Bullet 2', '1. Number bullet 1', '| Row 1 Col 1 | Row 1 Col 2 | Row 1 Col 3 |', 'ゾルゲと尾崎、淡々と最期', '𐌲𐌿𐍄𐌹𐍃𐌺'],
+    nodes: { table: 1, bulletList: 1, orderedList: 1 },
   },
   'tsv-numbers-export-crlf.tsv': { has: ['| Currency | $12.34 |', '| Custom | 123.46 |'], nodes: { tableRow: 16 } },
   'txt-utf16le-tab-hebrew.txt': { has: ['| Hebrew | שלום | עולם |', '| 1337 | 13.37 | $1,337.00 |'], nodes: { table: 1 } },
