@@ -27,7 +27,7 @@ after(async () => {
 })
 
 const toggle = (page) => page.getByTestId('text-search-toggle')
-const search = (page) => page.getByRole('textbox', { name: 'Search' }).or(page.getByRole('combobox', { name: 'Search' }))
+const search = (page) => page.locator('input[aria-label="Search"]')
 const hitIds = (page) => page.$$eval('[data-testid="text-results"] [data-hit-id]', (rows) => rows.map((r) => r.getAttribute('data-hit-id')))
 
 test('"Search page text" finds words in the text of pages, marks them, and opens the page at the first match', async () => {
@@ -51,10 +51,10 @@ test('"Search page text" finds words in the text of pages, marks them, and opens
     const tripRow = page.locator('[data-hit-id="trip"]')
     const marked = await tripRow.locator('mark').allInnerTexts()
     assert.ok(marked.some((word) => /^caf[eé]$/i.test(word)), `marked words: ${marked}`)
-    // The excerpt of a page holding markup shows it as text.
+    // A page holding markup brings none of it into the list.
     const hostileRow = page.locator('[data-hit-id="hostile"]')
+    assert.deepEqual(await hostileRow.locator('mark').allInnerTexts(), ['cafeteria'])
     assert.equal(await hostileRow.locator('img').count(), 0)
-    assert.match(await hostileRow.getByTestId('hit-snippet').innerText(), /<img src=x/)
     assert.equal(await page.evaluate(() => window.__hit), undefined)
 
     for (const theme of ['light', 'dark']) {
