@@ -246,7 +246,7 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
     const fields = { ...fieldsOfNote(note, folderId !== null), wrap: current.wrap, preview: current.preview, sidebar: current.sidebar }
     fields.cursor = editor.state.selection.from
     setUpdatedAt(note.updatedAt)
-    setSource({ fields, stored: true, keep: { scrollTop: scrollRef.current?.scrollTop ?? 0, focused: editor.isFocused } })
+    setSource({ fields, stored: true, keep: { scrollTop: scrollRef.current?.scrollTop ?? 0, focused: editor.isFocused, before: editor.state.doc } })
   }
 
   const outside = useOutsideChanges({
