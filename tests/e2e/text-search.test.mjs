@@ -84,6 +84,13 @@ test('"Search page text" finds words in the text of pages, marks them, and opens
     })
     assert.ok(inSight, 'the match is scrolled into view')
 
+    // Back home, the same hits are there with that page's row active, and the keys go on.
+    await page.keyboard.press('Escape')
+    await page.getByTestId('text-results').waitFor()
+    assert.equal(await search(page).inputValue(), 'cafe')
+    await waitFor(async () => (await page.locator('[data-hit-id="trip"]').getAttribute('aria-selected')) === 'true', 5000, 'the row active again')
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Search')
+
     // The toggle is remembered with the other preferences.
     await waitFor(() => JSON.parse(server.readSettings() ?? '{}')['vederuzo:homeTextSearch'] === 'on', 5000, 'the saved preference')
     await page.goto(server.entryUrl)

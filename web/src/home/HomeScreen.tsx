@@ -74,6 +74,9 @@ interface LastVisit {
 }
 let lastVisit: LastVisit | null = null
 
+/** The text search a page was opened from: coming back shows the same hits, that page's row active. */
+let lastTextSearch: { query: string; hitId: string } | null = null
+
 function isTypingTarget(element: Element | null): boolean {
   if (!element) return false
   const tag = element.tagName
@@ -92,7 +95,13 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
   const textModeRef = useRef(textMode)
   textModeRef.current = textMode
 
-  const [query, setQuery] = useState('')
+  const [returnedFrom] = useState(() => {
+    const search = lastTextSearch
+    lastTextSearch = null
+    return search
+  })
+  const [query, setQuery] = useState(returnedFrom?.query ?? '')
+  const returnToHit = useRef(returnedFrom?.hitId ?? null)
   const [data, setData] = useState<Data>({ notes: [], results: [], hits: null, searching: false })
   const [activeHit, setActiveHit] = useState(0)
   const [loaded, setLoaded] = useState(false)
@@ -210,10 +219,17 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
     queryEdited.current = true
   }, [query, textMode])
   useEffect(() => {
-    const kept = queryEdited.current ? -1 : (data.hits?.findIndex((hit) => hit.id === activeHitId.current) ?? -1)
+    const wanted = returnToHit.current ?? (queryEdited.current ? null : activeHitId.current)
+    const kept = wanted === null ? -1 : (data.hits?.findIndex((hit) => hit.id === wanted) ?? -1)
     queryEdited.current = false
+    if (data.hits) returnToHit.current = null
     setActiveHit(kept >= 0 ? kept : 0)
   }, [data.hits])
+
+  // Back from a page opened from the hits, the keys go on where they were.
+  useEffect(() => {
+    if (returnedFrom) searchRef.current?.focus()
+  }, [returnedFrom])
 
   // A late answer of a screen that is gone is dropped.
   useEffect(() => () => void requestRef.current++, [])
@@ -347,6 +363,7 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
       return
     }
     const reveal: PageReveal = { query: parseSearchQuery(queryRef.current).text, words: matchedWords(hit.snippet) }
+    lastTextSearch = { query: queryRef.current, hitId: hit.id }
     openPage(hit.id, hit.folder || null, reveal)
   }
 
