@@ -12,6 +12,7 @@
 #include "history/known_hosts.h"
 #include "history/note_merge.h"
 #include "history/sync.h"
+#include "history/sync_service.h"
 #include "notes/index.h"
 #include "notes/note_ops.h"
 #include "support/notes_state.h"
@@ -171,6 +172,34 @@ TEST_F(SyncTest, DevicesThatStartedApartMergeTheirHistories) {
     laptop.sync(remote.path());
     EXPECT_EQ(laptop.titles(), (std::vector<std::string>{"From the desktop", "From the laptop"}));
     EXPECT_EQ(desktop.titles(), laptop.titles());
+}
+
+TEST_F(SyncTest, SyncNowBringsTheIndexUpToDateAndKeepsItsResult) {
+    laptop.save("plan", "Plan", "Kept.");
+    laptop.save("old", "Old", "Deleted on the laptop later.");
+    laptop.sync(remote.path());
+    desktop.sync(remote.path());
+    laptop.save("list", "List", "New on the laptop.");
+    delete_note(laptop.notes.state, "old");
+    laptop.sync(remote.path());
+
+    AppState& state = desktop.notes.state;
+    write_file_atomically(state.settings_file, Json{{"vederuzo:syncRemote", remote.path().string()}}.dump());
+    const fs::path app_data = desktop.notes.root() / "app-data";
+    fs::create_directories(app_data);
+    SyncService service(state, *desktop.history, app_data);
+    const SyncStatus status = service.sync_now();
+    EXPECT_TRUE(status.ok) << status.message;
+    EXPECT_EQ(status.message, "Received 2 changes.");
+    EXPECT_TRUE(desktop.notes.is_indexed("list"));
+    EXPECT_FALSE(desktop.notes.is_indexed("old"));
+    EXPECT_TRUE(desktop.notes.is_indexed("plan"));
+
+    // The result outlives the service, as it does a restart.
+    SyncService after_restart(state, *desktop.history, app_data);
+    const Json described = after_restart.describe();
+    EXPECT_EQ(described["lastSync"]["message"], "Received 2 changes.");
+    EXPECT_EQ(described["remote"], remote.path().string());
 }
 
 // A page of three paragraphs: the laptop writes the first, the desktop the third.
