@@ -86,7 +86,7 @@ const EXPECTED: Record<string, Expectation> = {
   'txt-windows-1252.txt': { has: ['“windows” encoding'] },
   'xls-biff8-date-number-formats.xls': { refused: "Old binary .xls files can't be read" },
   'xls-biff8-sheets-formula.xls': { refused: "Old binary .xls files can't be read" },
-  'xls-html-table-excel.xls': { has: ['| Normal | abc<br>def |', '| Formula | abc<br>def |'], nodes: { table: 1 } },
+  'xls-html-table-excel.xls': { has: ['| Normal | abc<br>def |', '| Formula | abc<br>def |\n| Test |   |'], nodes: { table: 1, tableRow: 3 } },
   'xlsm-macro.xlsm': { has: ['## Sheet1', 'However, a macro is about to be created'] },
   'xlsx-3000-rows-tables.xlsx': { has: ['## County Ranking', '| Okanogan | 70.5234 | 1 |'], nodes: { table: 2, tableRow: 3000 } },
   'xlsx-formulas-booleans-errors-sheets.xlsx': { has: ['#DIV/0!', '| TRUE |', '0.666666666666667'], nodes: { table: 4 } },

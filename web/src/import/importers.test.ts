@@ -60,8 +60,10 @@ describe('text files', () => {
     expect(await body('t.txt', 'a\tb\tc\n1\t2\n\n# not a heading')).toBe('a\tb\tc\n1\t2\n\n\\# not a heading')
   })
 
-  test('an .xls that is an HTML table imports that table', async () => {
-    const html = '<html><body><table><tr><td>Name</td><td>Qty</td></tr><tr><td>Pens <b>blue</b></td><td>1<br>2</td></tr></table><table><tr><td> </td></tr></table></body></html>'
+  test('an .xls that is an HTML table imports that table, without its empty rows and columns', async () => {
+    const html =
+      '<html><body><table><tr><td>Name</td><td></td><td>Qty</td></tr><tr><td>Pens <b>blue</b></td><td></td><td>1<br>2</td></tr><tr><td> </td><td></td><td></td></tr></table>' +
+      '<table><tr><td> </td></tr></table></body></html>'
     expect(await body('sheet.xls', html)).toBe('| Name | Qty |\n| --- | --- |\n| Pens blue | 1<br>2 |')
     const none = await importDocument(fileOf('x.xls', '<p>no</p><table></table>'), noAssets)
     expect(none).toEqual({ body: '', warnings: ['No table was found in this file.'] })
