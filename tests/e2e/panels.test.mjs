@@ -323,6 +323,19 @@ test('the Elements tab inserts blocks, shapes and both diagrams; Import adds a d
     await waitFor(() => (noteFile('soil').match(/```diagram/g) ?? []).length === 2 && /In a hexagon/.test(noteFile('soil')), 5000, 'the diagrams saved')
     const [blank, er] = [...noteFile('soil').matchAll(/```diagram\n([\s\S]*?)\n```/g)].map((m) => m[1])
     assert.ok(er.length > blank.length, 'the ER diagram starts with entities')
+    // A selected diagram stays when a block is inserted: the divider from the toolbar and the
+    // table from the tab go below their diagrams.
+    await page.getByTestId('diagram-block').first().click()
+    await page.getByTestId('toolbar').getByRole('button', { name: 'Divider' }).click()
+    await page.getByTestId('diagram-block').nth(1).click()
+    await elements.getByRole('button', { name: 'Table', exact: true }).click()
+    assert.equal(await page.getByTestId('diagram-block').count(), 2)
+    assert.deepEqual(
+      await page.locator('.ProseMirror > *').evaluateAll((blocks) =>
+        blocks.map((b) => ['diagram-block', 'hr', 'table', 'shape-node', 'p'].find((kind) => b.matches(`.${kind}, ${kind}`) || b.querySelector(`.${kind}, ${kind}`))),
+      ),
+      ['p', 'diagram-block', 'hr', 'diagram-block', 'table', 'shape-node', 'p'],
+    )
 
     // The rail's Import: a Markdown file's content goes to the end of the page, with a notice.
     const chooser = page.waitForEvent('filechooser')
