@@ -283,7 +283,7 @@ private:
         in.tags = {"Saved", "exam"};
         in.body = body();
         try {
-            const Note saved = save_note(s_.state, in);
+            const Note saved = save_note(s_.state, in).note;
             if (!in.id) ids_.push_back(saved.meta.id);
         } catch (const AppError&) {
         }

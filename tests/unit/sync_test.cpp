@@ -33,7 +33,7 @@ struct Device {
         input.id = id;
         input.title = title;
         input.body = body;
-        return save_note(notes.state, input);
+        return save_note(notes.state, input).note;
     }
 
     SyncReport sync(const fs::path& remote) {
