@@ -275,6 +275,13 @@ test('the Images and Media tabs insert stored files and presets, and upload drop
     await media.getByRole('button', { name: 'Happy Cat GIF' }).click()
     await page.locator('.ProseMirror img[src*="preset-"]').waitFor()
     assert.match(await page.locator('.ProseMirror img[src*="preset-"]').getAttribute('src'), /preset-Happy.?Cat.?GIF[^/]*\.gif$/)
+    // The same preset again: saved under the same name, which keeps the first file; both pictures show it.
+    await media.getByRole('button', { name: 'Happy Cat GIF' }).click()
+    const presetPictures = page.locator('.ProseMirror img[src*="preset-"]')
+    await waitFor(async () => (await presetPictures.count()) === 2, 3000, 'the second preset picture')
+    const sources = await presetPictures.evaluateAll((imgs) => imgs.map((img) => img.getAttribute('src')))
+    assert.equal(sources[0], sources[1])
+    assert.deepEqual(readdirSync(path.join(server.dataDir, 'notes', 'assets')).filter((name) => name.startsWith('preset-')), ['preset-HappyCatGIF.gif'])
 
     // A file dropped on the Images tab is uploaded and listed; a click inserts it.
     await openTab(page, 'images')
@@ -298,5 +305,56 @@ test('the Images and Media tabs insert stored files and presets, and upload drop
     // Its delete button moves it to the Recycle Bin.
     await images.getByRole('button', { name: /^Move .*\.png to the Recycle Bin$/ }).click()
     await images.getByText('No images yet. Paste, drop, or insert an image and it\'ll show up here.').waitFor()
+  })
+})
+
+test('the Elements tab inserts blocks, shapes and both diagrams; Import adds a document at the page’s end; the Data tab imports a table at the caret', async () => {
+  await withPage(browser, 'panels-elements-import', async (page) => {
+    await openNotebookPage(page, 'soil', 'Soil')
+    await page.locator('.ProseMirror p').first().click()
+    await page.keyboard.press('End')
+    await openTab(page, 'elements')
+    const elements = page.getByTestId('elements-panel')
+    await elements.getByRole('button', { name: 'Diagram', exact: true }).click()
+    await elements.getByRole('button', { name: 'ER diagram' }).click()
+    await elements.getByRole('button', { name: 'Hexagon' }).click()
+    await page.keyboard.type('In a hexagon')
+    await waitFor(async () => (await page.getByTestId('diagram-block').count()) === 2, 3000, 'two diagram blocks')
+    await waitFor(() => (noteFile('soil').match(/```diagram/g) ?? []).length === 2 && /In a hexagon/.test(noteFile('soil')), 5000, 'the diagrams saved')
+    const [blank, er] = [...noteFile('soil').matchAll(/```diagram\n([\s\S]*?)\n```/g)].map((m) => m[1])
+    assert.ok(er.length > blank.length, 'the ER diagram starts with entities')
+
+    // The rail's Import: a Markdown file's content goes to the end of the page, with a notice.
+    const chooser = page.waitForEvent('filechooser')
+    await page.getByTestId('sidebar-import').click()
+    await (await chooser).setFiles({ name: 'field notes.md', mimeType: 'text/markdown', buffer: Buffer.from('## Field notes\n\nClay holds water.\n') })
+    await page.locator('.ProseMirror h2', { hasText: 'Field notes' }).waitFor()
+    await page.getByTestId('export-notice').waitFor()
+    assert.match(await page.locator('.ProseMirror').innerText(), /In a hexagon[\s\S]*Field notes\s+Clay holds water\.\s*$/)
+
+    // The Data tab: a CSV becomes a table at the caret; a file with no rows says so; the tools act on the table.
+    await page.locator('.ProseMirror p').first().click()
+    await page.keyboard.press('End')
+    await openTab(page, 'data')
+    const data = page.getByTestId('data-panel')
+    await data.getByTestId('data-tools').waitFor()
+    const importCsv = async (name, text) => {
+      const csvChooser = page.waitForEvent('filechooser')
+      await data.getByRole('button', { name: 'Import CSV' }).click()
+      await (await csvChooser).setFiles({ name, mimeType: 'text/csv', buffer: Buffer.from(text) })
+    }
+    await importCsv('empty.csv', '')
+    await data.getByTestId('csv-info').waitFor()
+    assert.equal(await page.locator('.ProseMirror table').count(), 0)
+    await importCsv('rocks.csv', 'Rock,Hardness\nTalc,1\nQuartz,7\n')
+    const table = page.locator('.ProseMirror table')
+    await table.waitFor()
+    assert.deepEqual(await table.locator('th').allInnerTexts(), ['Rock', 'Hardness'])
+    await waitFor(() => /\| Talc \| 1 \|/.test(noteFile('soil')), 5000, 'the table saved')
+    const body = noteFile('soil')
+    assert.ok(body.indexOf('| Rock') < body.indexOf('```diagram'), 'the table went in at the caret, before the diagrams')
+    await table.locator('td', { hasText: 'Quartz' }).click()
+    await data.getByRole('button', { name: 'Sort Z→A' }).click()
+    await waitFor(async () => (await table.locator('tr').nth(1).innerText()).startsWith('Talc'), 3000, 'the sorted table')
   })
 })

@@ -165,7 +165,7 @@ const EXPECTED = {
   'pdf-multipage-repeated-logo.pdf': [/^\*\*TCPDF Example 055\*\*/, /The quick brown fox jumps over the lazy dog/, /page 14 \/ 14/],
   'pdf-non-latin-multilang.pdf': [/Arabic: مرحبا بالعالم/, /Russian: Привет, мир/, /Japanese: こんにちは世界/],
   'pdf-scanned-image-only.pdf': [/Happy New Year 2003!/],
-  'pdf-tables-rich-cells-images.pdf': [/\| Column A \| Column B \|/, /\| • A First \| • B \*\*First\*\* \|/, /1\. Number one\n2\. Number two/],
+  'pdf-tables-rich-cells-images.pdf': [/\| Column A \| Column B \|/, /\| • A First \| • B \*\*First\*\* \|/, /1\. Number one\n2\. Number two\n3\. Number three\n\nThis is a paragraph/],
   'pdf-tex-hyphenated-lines.pdf': [/## JavaScript Code Example/, /sed diam nonumy eirmod tempor/, /## Formula/],
   'pdf-word-various-list-table-japanese.pdf': [/\*\*Bold\*\* \*italic\*/, /1\. Number bullet 1\n2\. Number bullet 2/, /\| Row 1 Col 1 \| Row 1 Col 2 \| Row 1 Col 3 \|/, /ゾルゲと尾崎、淡々と最期/],
 }

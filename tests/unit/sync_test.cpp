@@ -2,11 +2,17 @@
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "core/app_error.h"
 #include "history/known_hosts.h"
 #include "history/note_merge.h"
 #include "history/sync.h"
+#include "history/sync_service.h"
 #include "notes/index.h"
 #include "notes/note_ops.h"
 #include "support/notes_state.h"
@@ -15,16 +21,21 @@ namespace duzarer::testing {
 namespace {
 namespace fs = std::filesystem;
 
+// Commits only when asked, so that each test says when a page is recorded.
+HistoryOptions recorded_on_demand() {
+    HistoryOptions options;
+    options.quiet = std::chrono::hours(1);
+    options.sweep = std::chrono::hours(1);
+    return options;
+}
+
 // One device: its own data folder, index and history.
 struct Device {
     NotesState notes;
     std::unique_ptr<PageHistory> history;
 
     Device() {
-        HistoryOptions options;
-        options.quiet = std::chrono::hours(1);
-        options.sweep = std::chrono::hours(1);
-        history = std::make_unique<PageHistory>(notes.state.notes_dir.parent_path(), options);
+        history = std::make_unique<PageHistory>(notes.state.notes_dir.parent_path(), recorded_on_demand());
         notes.state.note_changes = history.get();
     }
 
@@ -161,6 +172,112 @@ TEST_F(SyncTest, DevicesThatStartedApartMergeTheirHistories) {
     laptop.sync(remote.path());
     EXPECT_EQ(laptop.titles(), (std::vector<std::string>{"From the desktop", "From the laptop"}));
     EXPECT_EQ(desktop.titles(), laptop.titles());
+}
+
+TEST_F(SyncTest, SyncNowBringsTheIndexUpToDateAndKeepsItsResult) {
+    laptop.save("plan", "Plan", "Kept.");
+    laptop.save("old", "Old", "Deleted on the laptop later.");
+    laptop.sync(remote.path());
+    desktop.sync(remote.path());
+    laptop.save("list", "List", "New on the laptop.");
+    delete_note(laptop.notes.state, "old");
+    laptop.sync(remote.path());
+
+    AppState& state = desktop.notes.state;
+    write_file_atomically(state.settings_file, Json{{"vederuzo:syncRemote", remote.path().string()}}.dump());
+    const fs::path app_data = desktop.notes.root() / "app-data";
+    fs::create_directories(app_data);
+    SyncService service(state, *desktop.history, app_data);
+    const SyncStatus status = service.sync_now();
+    EXPECT_TRUE(status.ok) << status.message;
+    EXPECT_EQ(status.message, "Received 2 changes.");
+    EXPECT_TRUE(desktop.notes.is_indexed("list"));
+    EXPECT_FALSE(desktop.notes.is_indexed("old"));
+    EXPECT_TRUE(desktop.notes.is_indexed("plan"));
+
+    // The result outlives the service, as it does a restart.
+    SyncService after_restart(state, *desktop.history, app_data);
+    const Json described = after_restart.describe();
+    EXPECT_EQ(described["lastSync"]["message"], "Received 2 changes.");
+    EXPECT_EQ(described["remote"], remote.path().string());
+}
+
+// A page of three paragraphs: the laptop writes the first, the desktop the third.
+std::string three_paragraphs(const std::string& first, const std::string& third) {
+    return first + "\n\nThe middle stays as it is.\n\n" + third;
+}
+
+// Syncs the device's folder in a process of its own and kills it after the delay, as a
+// crash or a power cut would, whatever it was doing then. True if it was killed.
+bool sync_killed_after(const fs::path& data_dir, const fs::path& trash_dir, const fs::path& remote,
+                       std::chrono::milliseconds delay) {
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            PageHistory history(data_dir, recorded_on_demand());
+            sync_notes(history, trash_dir, {remote.string(), "", ""});
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    std::this_thread::sleep_for(delay);
+    const bool killed = kill(child, SIGKILL) == 0;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return killed && WIFSIGNALED(status);
+}
+
+TEST_F(SyncTest, ASyncKilledHalfwayLeavesBothFoldersReadableAndLosesNoEdit) {
+    constexpr int kPages = 60;
+    auto page_id = [](int i) { return "page-" + std::to_string(i); };
+    for (int i = 0; i < kPages; ++i)
+        laptop.save(page_id(i), "Page " + std::to_string(i), three_paragraphs("First.", "Third."));
+    laptop.sync(remote.path());
+    desktop.sync(remote.path());
+
+    // The desktop's edits are saved by another process, which is killed while it syncs them.
+    const fs::path desktop_data = desktop.notes.state.notes_dir.parent_path();
+    desktop.notes.state.note_changes = nullptr;
+    int killed_rounds = 0;
+    for (const int delay_ms : {5, 30, 100, 250}) {
+        SCOPED_TRACE("killed after " + std::to_string(delay_ms) + " ms");
+        const std::string round = std::to_string(delay_ms);
+        for (int i = 0; i < kPages; ++i) {
+            std::string body = laptop.read(page_id(i)).body;
+            body.replace(0, body.find("\n\n"), "First, laptop " + round + ".");
+            laptop.save(page_id(i), "Page " + std::to_string(i), body);
+        }
+        laptop.sync(remote.path());
+        desktop.history.reset();
+        for (int i = 0; i < kPages; ++i) {
+            std::string body = desktop.read(page_id(i)).body;
+            body.replace(body.rfind("\n\n") + 2, std::string::npos, "Third, desktop " + round + ".");
+            desktop.save(page_id(i), "Page " + std::to_string(i), body);
+        }
+        killed_rounds += sync_killed_after(desktop_data, desktop.notes.state.trash_dir, remote.path(),
+                                           std::chrono::milliseconds(delay_ms));
+
+        // Every page still reads, and holds the desktop's edit, whatever the sync had done.
+        for (int i = 0; i < kPages; ++i) {
+            const Note note = desktop.read(page_id(i));
+            ASSERT_NE(note.body.find("Third, desktop " + round + "."), std::string::npos) << page_id(i);
+        }
+        // The next start and sync complete the work on both sides.
+        desktop.history = std::make_unique<PageHistory>(desktop_data, recorded_on_demand());
+        desktop.notes.state.note_changes = nullptr;
+        EXPECT_TRUE(desktop.sync(remote.path()).conflicts.empty());
+        laptop.sync(remote.path());
+        const std::string both = three_paragraphs("First, laptop " + round + ".", "Third, desktop " + round + ".");
+        for (int i = 0; i < kPages; ++i) {
+            ASSERT_EQ(desktop.read(page_id(i)).body, both) << page_id(i);
+            ASSERT_EQ(laptop.read(page_id(i)).body, both) << page_id(i);
+        }
+        EXPECT_EQ(laptop.titles(), desktop.titles());
+        EXPECT_EQ(laptop.titles().size(), static_cast<std::size_t>(kPages));
+    }
+    // Most rounds end in a kill; the last ones may finish first on a fast machine.
+    EXPECT_GE(killed_rounds, 1);
 }
 
 TEST(SyncRemote, RefusesAddressesItDoesNotSyncWith) {

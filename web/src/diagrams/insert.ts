@@ -6,8 +6,15 @@ import { blankDiagram, erDiagram } from './templates'
 
 export type DiagramStarter = 'blank' | 'er'
 
-/** Inserts a blank diagram, or the entity-relationship starter, at the selection. */
+/**
+ * Inserts a blank diagram, or the entity-relationship starter, at the selection. A paragraph
+ * comes with it for the caret: left on the block itself, the next insert would replace it.
+ */
 export function insertDiagram(editor: Editor, starter: DiagramStarter = 'blank'): boolean {
   const data = starter === 'er' ? erDiagram() : blankDiagram()
-  return editor.chain().focus().insertContent({ type: 'diagram', attrs: { data } }).run()
+  return editor
+    .chain()
+    .focus()
+    .insertContent([{ type: 'diagram', attrs: { data } }, { type: 'paragraph' }])
+    .run()
 }

@@ -559,11 +559,11 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
 
   return (
     <div className="fade-bg flex h-full flex-col text-slate-900 dark:text-slate-100" data-testid="home">
-      <header className="flex items-center gap-3 border-b border-slate-200/70 px-6 py-3 dark:border-slate-800/70">
+      <header className="flex items-center gap-2 whitespace-nowrap border-b border-slate-200/70 px-3 py-3 sm:gap-3 sm:px-6 dark:border-slate-800/70">
         <img
           src={dark ? '/img/DuzArer-dark.svg' : '/img/DuzArer.svg'}
           alt=""
-          className="h-8 w-8"
+          className="hidden h-8 w-8 shrink-0 sm:block"
           onError={(event) => (event.currentTarget.style.visibility = 'hidden')}
         />
         <h1 className="text-xl font-semibold tracking-tight">
@@ -590,7 +590,7 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
           {derived.view === 'notes' ? <GridIcon className="h-4 w-4" /> : derived.view === 'subjects' ? <FolderIcon className="h-4 w-4" /> : <TagIcon className="h-4 w-4" />}
           {derived.view === 'notes' ? 'All' : derived.view === 'subjects' ? 'Subjects' : 'Tags'}
         </button>
-        <div className="ml-auto flex items-center gap-3">
+        <div className="ml-auto flex items-center gap-2 sm:gap-3">
           <button
             type="button"
             title={tooltip('Graph view — how your pages and notebooks link together', 'Ctrl+G')}
@@ -599,7 +599,8 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
             data-testid="graph-button"
           >
             <GraphIcon />
-            Graph view
+            {/* A narrow window keeps the icon; the tooltip still names the view. */}
+            <span className="hidden sm:inline">Graph view</span>
           </button>
           <SettingsButton
             withShortcut
@@ -637,7 +638,7 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
           </button>
         </div>
       </header>
-      <div className="px-6 pt-4">
+      <div className="px-3 pt-4 sm:px-6">
         <div className="fade-panel flex items-center rounded-lg border focus-within:ring-2 focus-within:ring-accent-300">
           <input
             ref={searchRef}
@@ -680,7 +681,7 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
       </div>
       {/* Scrolled by the compositor: without the hint Chromium repaints the whole grid on every
           scroll frame, because the scroller has no opaque background of its own. */}
-      <main ref={scrollRef} className="relative flex-1 overflow-y-auto px-6 pt-4 pb-24 will-change-scroll" data-testid="home-scroll">
+      <main ref={scrollRef} className="relative flex-1 overflow-y-auto px-3 pt-4 pb-24 will-change-scroll sm:px-6" data-testid="home-scroll">
         {body}
       </main>
 

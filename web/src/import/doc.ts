@@ -123,6 +123,14 @@ export function cleanWordText(raw: string): string {
   return out
 }
 
+/**
+ * Starts a list paragraph in the text given to `writeWordText` (RTF keeps its lists): this
+ * character, the level as one digit, then "1" for a numbered list or "-" for bullets.
+ */
+export const LIST_MARK = '\uE000'
+const LIST_LINE = /^\uE000(\d)([1-])(.*)$/s
+const withoutListMarks = (text: string) => text.replace(/\uE000\d[1-]/g, '')
+
 /** Lines and tables of the cleaned text: CR ends a paragraph, 0x07 ends a cell or a row. */
 export function writeWordText(text: string, out: BlockWriter): void {
   let rows: string[][] = []
@@ -151,7 +159,7 @@ export function writeWordText(text: string, out: BlockWriter): void {
       const rowEnd: boolean = pending === '' && (columns === 0 ? lastWasCellEnd : cells.length >= columns)
       if (rowEnd) endRow()
       else {
-        cells.push(pending)
+        cells.push(withoutListMarks(pending))
         pending = ''
       }
       lastWasCellEnd = !rowEnd
@@ -171,14 +179,23 @@ export function writeWordText(text: string, out: BlockWriter): void {
       continue
     }
     if (rows.length || cells.length) closeTable()
-    const line = pending.replace(/\s+$/, '')
+    writeLine(pending, out)
     pending = ''
-    if (line.trim() === '') out.blank()
-    else out.line(escapeLineStart(escapeText(line)))
   }
   if (rows.length || cells.length) closeTable()
-  const rest = pending.trim()
-  if (rest) out.line(escapeLineStart(escapeText(rest)))
+  if (pending.trim()) writeLine(pending, out)
+}
+
+function writeLine(text: string, out: BlockWriter): void {
+  const item = LIST_LINE.exec(text)
+  if (item) {
+    const itemText = item[3].trim()
+    if (itemText) out.item(Number(item[1]), item[2] === '1' ? '1.' : '-', escapeText(itemText))
+    return
+  }
+  const line = text.replace(/\s+$/, '')
+  if (line.trim() === '') out.blank()
+  else out.line(escapeLineStart(escapeText(line)))
 }
 
 export function importOldWord(bytes: Uint8Array, warnings: Warnings): string {

@@ -60,11 +60,40 @@ describe('text files', () => {
     expect(await body('t.txt', 'a\tb\tc\n1\t2\n\n# not a heading')).toBe('a\tb\tc\n1\t2\n\n\\# not a heading')
   })
 
-  test('an .xls that is an HTML table imports that table', async () => {
-    const html = '<html><body><table><tr><td>Name</td><td>Qty</td></tr><tr><td>Pens <b>blue</b></td><td>1<br>2</td></tr></table><table><tr><td> </td></tr></table></body></html>'
+  test('an .xls that is an HTML table imports that table, without its empty rows and columns', async () => {
+    const html =
+      '<html><body><table><tr><td>Name</td><td></td><td>Qty</td></tr><tr><td>Pens <b>blue</b></td><td></td><td>1<br>2</td></tr><tr><td> </td><td></td><td></td></tr></table>' +
+      '<table><tr><td> </td></tr></table></body></html>'
     expect(await body('sheet.xls', html)).toBe('| Name | Qty |\n| --- | --- |\n| Pens blue | 1<br>2 |')
     const none = await importDocument(fileOf('x.xls', '<p>no</p><table></table>'), noAssets)
     expect(none).toEqual({ body: '', warnings: ['No table was found in this file.'] })
+  })
+})
+
+describe('RTF', () => {
+  const listItem = (label: string, level: number, text: string) =>
+    `{\\listtext\\pard\\plain ${label}\\tab}\\pard\\ls1\\ilvl${level} ${text}\\par\n`
+
+  test('text, special characters and skipped destinations; lists keep their levels and kinds; tables', async () => {
+    const rtf =
+      '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}{\\*\\generator Writer;}{\\info{\\title Hidden}}\n' +
+      "\\pard Caf\\'e9 \\u8364? costs {\\b 5}\\~\\{a\\}\\par\n" +
+      '\\pard # not a heading\\par\n' +
+      listItem('\\u8226?', 0, 'Apples') +
+      listItem('o', 1, 'Green') +
+      listItem('\\u8226?', 0, 'Pears') +
+      listItem('1.', 0, 'First') +
+      listItem('2)', 0, 'Second') +
+      '\\pard\\par\n' +
+      '\\trowd\\cellx1000\\cellx2000 {\\listtext\\u8226?\\tab}Name\\cell Qty\\cell\\row\n' +
+      '\\trowd\\cellx1000\\cellx2000 Pens\\cell 3\\cell\\row\n' +
+      '\\pard After the table\\par}'
+    expect(await body('notes.rtf', rtf)).toBe(
+      'Café € costs 5 {a}\n\\# not a heading\n\n- Apples\n    - Green\n- Pears\n\n1. First\n1. Second\n\n' +
+        '| Name | Qty |\n| --- | --- |\n| Pens | 3 |\n\nAfter the table',
+    )
+    // A .doc that is really RTF reads the same way.
+    expect(await body('notes.doc', '{\\rtf1\\ansi \\pard Hello\\par}')).toBe('Hello')
   })
 })
 

@@ -1,6 +1,8 @@
 // RTF documents reduced to their text. Paragraph ends come out as CR and table cell and row
 // ends as 0x07, the way old Word files store them, so both are read into lines and tables alike.
+// List paragraphs (those with a list label) start with LIST_MARK, their level and kind.
 
+import { LIST_MARK } from './doc'
 import { decodeWindows1252 } from './text'
 
 const SKIPPED_DESTINATIONS = new Set([
@@ -32,10 +34,7 @@ const SKIPPED_DESTINATIONS = new Set([
 
 /** Control words that stand for a character. */
 const SYMBOLS: Record<string, string> = {
-  par: '\r',
   line: '\n',
-  row: '\x07',
-  cell: '\x07',
   tab: '\t',
   emdash: '—',
   endash: '–',
@@ -46,13 +45,17 @@ const SYMBOLS: Record<string, string> = {
   rdblquote: '”',
 }
 
-
 function cp1252(code: number): string {
   return decodeWindows1252(Uint8Array.of(code))
 }
 
 interface GroupState {
   skip: boolean
+  /** Inside a list label ({\\listtext …} or {\\pntext …}): its text is the list marker. */
+  label: boolean
+  /** The paragraph's list level (\\ilvl) and left indent (\\li), reset by \\pard. */
+  ilvl: number
+  indent: number
   /** How many fallback characters follow a \u character (\ucN). */
   uc: number
 }
@@ -61,17 +64,42 @@ interface GroupState {
 export function rtfToText(bytes: Uint8Array): string {
   const src = decodeWindows1252(bytes)
   let out = ''
-  let state: GroupState = { skip: false, uc: 1 }
+  let state: GroupState = { skip: false, label: false, ilvl: 0, indent: 0, uc: 1 }
   const stack: GroupState[] = []
   /** Fallback characters still to drop after a \u character. */
   let pendingSkip = 0
   let groupStart = false
+  // The paragraph being read: where its text starts and its list label.
+  let paragraphStart = 0
+  let label: string | null = null
+  // Indents of the list items above, outermost first: a deeper indent nests the item one level
+  // further, as lists of different list ids are often nested by indent alone.
+  let indents: number[] = []
+  const listLevel = (): number => {
+    if (state.indent <= 0) return state.ilvl
+    while (indents.length > 0 && indents[indents.length - 1] > state.indent) indents.pop()
+    if (indents[indents.length - 1] !== state.indent) indents.push(state.indent)
+    return indents.length - 1
+  }
   const emit = (text: string) => {
     if (pendingSkip > 0) {
       pendingSkip--
       return
     }
-    if (!state.skip) out += text
+    if (state.skip) return
+    if (state.label) label = (label ?? '') + text
+    else out += text.replaceAll(LIST_MARK, '')
+  }
+  const endParagraph = (mark: string) => {
+    if (state.skip) return
+    if (label !== null) {
+      const numbered = /^\s*\(?[0-9A-Za-z]{1,4}[.)]/.test(label)
+      const level = Math.min(9, listLevel())
+      out = out.slice(0, paragraphStart) + LIST_MARK + String(level) + (numbered ? '1' : '-') + out.slice(paragraphStart)
+    } else indents = []
+    out += mark
+    paragraphStart = out.length
+    label = null
   }
   let i = 0
   while (i < src.length) {
@@ -121,7 +149,7 @@ export function rtfToText(bytes: Uint8Array): string {
       if (next === '~') emit(' ')
       else if (next === '_') emit('-')
       else if (next === '\\' || next === '{' || next === '}') emit(next)
-      else if (next === '\r' || next === '\n') emit('\r')
+      else if (next === '\r' || next === '\n') endParagraph('\r')
       i += 2
       continue
     }
@@ -135,6 +163,20 @@ export function rtfToText(bytes: Uint8Array): string {
     }
     if (atGroupStart && SKIPPED_DESTINATIONS.has(name)) {
       state.skip = true
+      continue
+    }
+    if (atGroupStart && (name === 'listtext' || name === 'pntext')) {
+      state.label = true
+      label = ''
+      continue
+    }
+    if (name === 'pard') {
+      state.ilvl = 0
+      state.indent = 0
+    } else if (name === 'ilvl' && param !== null) state.ilvl = Math.max(0, Math.min(8, param))
+    else if ((name === 'li' || name === 'lin') && param !== null) state.indent = param
+    if (name === 'par' || name === 'cell' || name === 'row') {
+      endParagraph(name === 'par' ? '\r' : '\x07')
       continue
     }
     if (name === 'uc' && param !== null) {

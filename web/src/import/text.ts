@@ -175,8 +175,9 @@ export function htmlTables(html: string, warnings: Warnings): string {
   const doc = new DOMParser().parseFromString(html, 'text/html')
   const tables: string[] = []
   for (const table of Array.from(doc.querySelectorAll('table'))) {
-    const rows = Array.from(table.rows).map((row) => Array.from(row.cells).map(cellText))
-    if (!rows.some((cells) => cells.some((cell) => cell !== ''))) continue
+    // Spreadsheets saved as web pages pad their tables with empty rows and columns.
+    const rows = dropEmpty(Array.from(table.rows).map((row) => Array.from(row.cells).map(cellText)))
+    if (rows.length === 0) continue
     tables.push(tableMarkdown(rows.map((cells) => cells.map((cell) => escapeText(cell)))))
   }
   if (tables.length === 0) warnings.add('No table was found in this file.')

@@ -4,7 +4,7 @@
 import { Suspense, lazy, type ReactNode } from 'react'
 import { ImageIcon, FilmIcon } from '../editor/icons'
 import { chooseFiles } from '../editor/saving/pictures'
-import { importIntoPage } from '../import/entry'
+import { IMPORT_ACCEPT, importIntoPage } from '../import/entry'
 import { tooltip } from '../shell/keys'
 import type { PanelContext } from './context'
 import { DataIcon, ElementsIcon, ExportIcon, ImportIcon, ToolsIcon } from './icons'
@@ -15,8 +15,6 @@ const ImagesTab = lazy(() => import('./tabs/ImagesTab'))
 const ToolsTab = lazy(() => import('./tabs/ToolsTab'))
 const DataTab = lazy(() => import('./tabs/DataTab'))
 const MediaTab = lazy(() => import('./tabs/MediaTab'))
-
-const PAGE_IMPORT_ACCEPT = '.pdf,application/pdf,.docx,.doc,.pptx,.ppt,.md,.markdown,.txt,.csv,.tsv,.xlsx,.xlsm,.xls'
 
 const TABS: Record<SidebarTab, { label: string; icon: ReactNode }> = {
   elements: { label: 'Elements', icon: <ElementsIcon /> },
@@ -79,7 +77,7 @@ export default function LeftSidebar({ context, tab, onTab, onExport }: LeftSideb
         <button
           type="button"
           title="Import a file into this page — PDF, Word, PowerPoint, Markdown, CSV or text"
-          onClick={() => void chooseFiles(PAGE_IMPORT_ACCEPT, false).then(([file]) => file && importIntoPage(editor, file))}
+          onClick={() => void chooseFiles(IMPORT_ACCEPT, false).then(([file]) => file && importIntoPage(editor, file))}
           className={railButton(false)}
           data-testid="sidebar-import"
         >

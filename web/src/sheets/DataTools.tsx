@@ -32,7 +32,8 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 
 const Code = ({ children }: { children: ReactNode }) => <code className="rounded bg-slate-100 px-1 font-mono text-[0.85em] dark:bg-slate-800">{children}</code>
 
-export default function DataTools({ editor }: { editor: Editor }) {
+/** `compact`: the narrow window's sidebar, where the buttons stand in one column. */
+export default function DataTools({ editor, compact = false }: { editor: Editor; compact?: boolean }) {
   const [result, setResult] = useState<ToolResult | null>(null)
   const [functionsShown, setFunctionsShown] = useState(false)
 
@@ -54,7 +55,7 @@ export default function DataTools({ editor }: { editor: Editor }) {
   return (
     <div className="text-sm" data-testid="data-tools" onMouseDown={keepSelection}>
       <Section title="Table tools">
-        <div className="grid grid-cols-2 gap-1.5">
+        <div className={`grid gap-1.5 ${compact ? 'grid-cols-1' : 'grid-cols-2'}`}>
           <button type="button" className={toolButton} title={`Sort rows ascending by ${SORT_HINT}`} onClick={() => void run(() => sortTable(editor, false))}>
             Sort A→Z
           </button>
@@ -67,7 +68,7 @@ export default function DataTools({ editor }: { editor: Editor }) {
           <button type="button" className={toolButton} title="Append a row with the average of every numeric column" onClick={() => void run(() => appendAggregateRow(editor, 'average'))}>
             Average row
           </button>
-          <button type="button" className={`${toolButton} col-span-2`} title="Copy the table as CSV — paste into Excel, Sheets, or a plain-text file" onClick={() => void run(() => copyTableCsv(editor))}>
+          <button type="button" className={compact ? toolButton : `${toolButton} col-span-2`} title="Copy the table as CSV — paste into Excel, Sheets, or a plain-text file" onClick={() => void run(() => copyTableCsv(editor))}>
             Copy as CSV
           </button>
         </div>
@@ -79,7 +80,7 @@ export default function DataTools({ editor }: { editor: Editor }) {
       </Section>
 
       <Section title="Charts">
-        <div className="grid grid-cols-2 gap-1.5">
+        <div className={`grid gap-1.5 ${compact ? 'grid-cols-1' : 'grid-cols-2'}`}>
           {CHART_KINDS.map((kind) => (
             <button key={kind} type="button" className={toolButton} title={`Insert a ${CHART_NAMES[kind].toLowerCase()}`} onClick={() => insertChart(kind)}>
               {CHART_NAMES[kind]}

@@ -228,6 +228,15 @@ export function detectTable(lines: Line[], start: number): { count: number; mark
   return { count: taken.length, markdown: tableMarkdown(rows.map((row) => row.map(cellMarkdown))) }
 }
 
+/**
+ * A line that starts left of a list item's marker is no longer that item: wrapped item text
+ * hangs at or right of the marker, a paragraph after the list goes back to the margin.
+ */
+function leavesListItem(block: TextBlock | null, line: Line): boolean {
+  if (!block || !startsWithListMarker(lineText(block.lines[0]))) return false
+  return line.x0 < block.lines[0].x0 - Math.max(1, 0.5 * line.size)
+}
+
 /** Lines grouped into text blocks and tables. */
 export function buildBlocks(lines: Line[], allowTables: boolean): (TextBlock | TableBlock)[] {
   const blocks: (TextBlock | TableBlock)[] = []
@@ -252,7 +261,8 @@ export function buildBlocks(lines: Line[], allowTables: boolean): (TextBlock | T
       line.base < previous.top ||
       line.base - previous.base > 1.75 * line.size ||
       Math.abs(line.size - previous.size) > 0.15 * previous.size ||
-      startsWithListMarker(lineText(line))
+      startsWithListMarker(lineText(line)) ||
+      leavesListItem(current, line)
     if (split) {
       current = { kind: 'text', lines: [line], top: line.top }
       blocks.push(current)

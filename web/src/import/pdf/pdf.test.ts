@@ -65,6 +65,11 @@ describe('page text', () => {
     expect(markdown(page)).toBe('1. First\n2. Second\n\na) First\n\n- Dot')
   })
 
+  test('a list item takes its hanging lines; a line back at the margin is a new paragraph', () => {
+    const page = [...words(100, 11, { text: '3. Number three', gap: 24 }), ...words(114, 11, { text: 'goes on here', gap: 42 }), ...words(128, 11, 'After the list')]
+    expect(markdown(page)).toBe('3. Number three goes on here\n\nAfter the list')
+  })
+
   test('a word hyphenated across lines is joined; other lines are joined with a space', () => {
     const page = [...words(100, 11, 'the inter-'), ...words(114, 11, 'national trade'), ...words(128, 11, 'goes on')]
     expect(markdown(page)).toBe('the international trade goes on')

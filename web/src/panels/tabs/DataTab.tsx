@@ -55,7 +55,7 @@ export default function DataTab({ editor, compact }: { editor: Editor; compact: 
         </p>
       )}
       <Suspense fallback={null}>
-        <DataTools editor={editor} />
+        <DataTools editor={editor} compact={compact} />
       </Suspense>
     </div>
   )

@@ -25,12 +25,12 @@ export default function ToolsTab({ editor, compact, reportError }: { editor: Edi
   return (
     <div data-testid="tools-panel">
       <TabTitle>Tools</TabTitle>
-      <div className="flex gap-1.5">
+      <div className={`flex gap-1.5 ${compact ? 'flex-col' : ''}`}>
         <button
           type="button"
           onClick={() => void insertVariable(editor)}
           title="Insert a dynamic variable token (also available via /)"
-          className="flex flex-1 items-center justify-center gap-1.5 rounded-md border border-slate-200 px-2 py-1.5 text-xs hover:border-accent-400 hover:bg-accent-50 dark:border-slate-700 dark:hover:bg-slate-800"
+          className="flex flex-1 items-center justify-center gap-1.5 whitespace-nowrap rounded-md border border-slate-200 px-2 py-1.5 text-xs hover:border-accent-400 hover:bg-accent-50 dark:border-slate-700 dark:hover:bg-slate-800"
         >
           <VariableIcon />
           Variable
@@ -40,7 +40,7 @@ export default function ToolsTab({ editor, compact, reportError }: { editor: Edi
           onClick={() => setListShown((shown) => !shown)}
           aria-pressed={listShown}
           title="List every variable in this page — click one to rename it everywhere"
-          className={`flex flex-1 items-center justify-center gap-1.5 rounded-md border px-2 py-1.5 text-xs hover:border-accent-400 ${
+          className={`flex flex-1 items-center justify-center gap-1.5 whitespace-nowrap rounded-md border px-2 py-1.5 text-xs hover:border-accent-400 ${
             listShown ? 'border-accent-400 bg-accent-50 dark:bg-slate-800' : 'border-slate-200 hover:bg-accent-50 dark:border-slate-700 dark:hover:bg-slate-800'
           }`}
         >
