@@ -52,6 +52,9 @@ import { WordCount } from './WordCount'
 import { metaLine } from './saving/wordExport'
 import { restoreCaret } from './plugins/caret'
 import { revealFirstMatch } from '../textSearch/reveal'
+import { keepPlace, type PlaceKept } from '../outsideChanges/keepPlace'
+import { OutsideChangeBar } from '../outsideChanges/OutsideChangeBar'
+import { useOutsideChanges } from '../outsideChanges/useOutsideChanges'
 import { useCompactWindow } from './windowSize'
 import './editor.css'
 
@@ -173,7 +176,7 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
     if (isDirty()) {
       setStatus((s) => (s === 'saving' ? s : 'unsaved'))
       cancelAutosave()
-      if (autoSave && !titleBlank()) {
+      if (autoSave && !titleBlank() && !outside.asking()) {
         autosaveTimer.current = window.setTimeout(() => void saver.current?.save(false), AUTOSAVE_MS)
       }
     } else {
@@ -212,6 +215,7 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
         const input = buildNoteInput(idRef.current, p, p, favoriteRef.current, folderId)
         const note = await backend.saveNote(input)
         if (!aliveRef.current) return
+        outside.noteKnown(note)
         if (note.keptOutsideVersion) setKeptCopy(note.keptOutsideVersion)
         const firstSave = idRef.current === null
         idRef.current = note.id
@@ -229,6 +233,40 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
     })
   }
   const save = (byUser: boolean) => saver.current!.save(byUser)
+
+  // ---- changes made by other programs ----
+
+  /** The file's version in place of the page's, the reader's caret and scroll position kept. */
+  const reloadInPlace = (note: Note) => {
+    if (!aliveRef.current || editor.isDestroyed) return
+    cancelAutosave()
+    favoriteRef.current = note.favorite
+    const current = page.current
+    // View state is the page's own while it is open.
+    const fields = { ...fieldsOfNote(note, folderId !== null), wrap: current.wrap, preview: current.preview, sidebar: current.sidebar }
+    fields.cursor = editor.state.selection.from
+    setUpdatedAt(note.updatedAt)
+    setSource({ fields, stored: true, keep: { scrollTop: scrollRef.current?.scrollTop ?? 0, focused: editor.isFocused, before: editor.state.doc } })
+  }
+
+  const outside = useOutsideChanges({
+    pageId: () => idRef.current,
+    isDirty,
+    whenSaved: () => saver.current!.waitIdle(),
+    reload: reloadInPlace,
+    markUnsaved: () => {
+      baselineRef.current = ''
+      if (aliveRef.current) setStatus('unsaved')
+    },
+    holdAutosave: cancelAutosave,
+    reportError,
+  })
+
+  const keepMine = () => {
+    outside.keepMine()
+    // The user's text is written at once when pages save themselves; the save keeps the other version in the bin.
+    if (autoSave) void save(false)
+  }
 
   const showSavedNotice = (ms: number) => {
     setSavedNotice(true)
@@ -292,7 +330,8 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
   // The page as read (or the empty new page), waiting to be put into the editor. The editor
   // instance may be replaced right after the screen mounts (the editor hook drops an instance
   // whose screen did not mount in time), so the body goes into whichever instance is live.
-  const [source, setSource] = useState<{ fields: PageFields; stored: boolean } | null>(() =>
+  // `keep`: a reload in place, which leaves the caret, focus and scroll position where they were.
+  const [source, setSource] = useState<{ fields: PageFields; stored: boolean; keep?: PlaceKept } | null>(() =>
     noteId === null ? { fields: newPageFields(), stored: false } : null,
   )
 
@@ -305,6 +344,7 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
         .getNote(noteId)
         .then((note) => {
           if (!aliveRef.current) return
+          outside.noteKnown(note)
           favoriteRef.current = note.favorite
           const fields = fieldsOfNote(note, folderId !== null)
           viewKeyRef.current = viewStateKey(fields)
@@ -332,7 +372,7 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
 
   useEffect(() => {
     if (!source || editor.isDestroyed) return
-    const { fields, stored } = source
+    const { fields, stored, keep } = source
     page.current = { ...fields, tags: [...fields.tags] }
     const start = () => {
       if (!aliveRef.current || editor.isDestroyed) return
@@ -347,6 +387,10 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
       // Editable at once, not a render later, so that the focus lands in the text now and no
       // later update of the editor overwrites a key pressed meanwhile (Home, Ctrl+End).
       editor.setEditable(!fields.preview, false)
+      if (keep) {
+        keepPlace(editor, scrollRef.current, fields.cursor, keep)
+        return
+      }
       const revealed = stored && revealRef.current !== null && revealFirstMatch(editor, scrollRef.current, revealRef.current, !fields.preview)
       revealRef.current = null
       if (stored && !revealed) restoreCaret(editor, scrollRef.current, fields.cursor, !fields.preview)
@@ -468,6 +512,7 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
   }
 
   const adoptRestored = (note: Note) => {
+    outside.noteKnown(note)
     favoriteRef.current = note.favorite
     const fields = fieldsOfNote(note, folderId !== null)
     viewKeyRef.current = viewStateKey(fields)
@@ -687,6 +732,7 @@ export default function EditorScreen({ noteId, folderId, reveal, openPage, openN
             {error}
           </div>
         )}
+        <OutsideChangeBar state={outside.state} onKeepMine={keepMine} onLoadTheirs={() => void outside.loadTheirs()} onSave={() => void saveExplicitly()} />
         {keptCopy && <OutsideChangeNotice copy={keptCopy} onDismiss={() => setKeptCopy(null)} />}
         {editable && (
           <Toolbar

@@ -8,6 +8,7 @@ import { hasCtrl, tooltip } from '../shell/keys'
 import { modalOpen } from '../shell/modalStack'
 import { PrefKey, readBool, readGroupSelection, readHomeView } from '../shell/prefs'
 import { setHomeFolders, setHomeSubject, setHomeTag, setHomeTextSearch, setHomeView, usePref } from '../shell/preferences'
+import { notesEvents, type NotesChange } from '../shell/backendEvents'
 import type { PageReveal } from '../shell/routes'
 import type { HomeScreenProps } from '../shell/screens'
 import { parseSearchQuery } from '../shell/searchQuery'
@@ -52,6 +53,8 @@ const PDF_CHOICES = {
 }
 
 const SEARCH_DELAY_MS = 200
+/** Note files changed elsewhere come in bursts (a sync, a checkout): one refresh after the burst. */
+const OUTSIDE_CHANGE_DELAY_MS = 150
 const TEXT_RESULTS_ID = 'text-search-results'
 const NOTICE_MS = 4000
 
@@ -177,6 +180,26 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
     const onChanged = () => void refresh()
     window.addEventListener(NOTES_CHANGED_EVENT, onChanged)
     return () => window.removeEventListener(NOTES_CHANGED_EVENT, onChanged)
+  }, [refresh])
+
+  // Another program changed note files: the lists are read again where they are, and cards
+  // whose notes are gone leave the selection.
+  useEffect(() => {
+    let timer: number | undefined
+    const removed = new Set<string>()
+    const stop = notesEvents.subscribe((change: NotesChange) => {
+      for (const id of change.removed) removed.add(id)
+      window.clearTimeout(timer)
+      timer = window.setTimeout(() => {
+        if (removed.size > 0) setSelected((list) => list.filter((id) => !removed.has(id)))
+        removed.clear()
+        void refresh()
+      }, OUTSIDE_CHANGE_DELAY_MS)
+    })
+    return () => {
+      stop()
+      window.clearTimeout(timer)
+    }
   }, [refresh])
 
   // Switching between searching titles and searching text asks again at once.
