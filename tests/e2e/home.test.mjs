@@ -149,20 +149,21 @@ test('exporting an empty notebook, and three pages as Markdown where one fails',
     const notice = page.getByTestId('export-notice')
     await waitFor(async () => (await notice.textContent()) === 'Nothing to export — the notebook has no pages.', 5000, 'empty notice')
 
-    // The file of "Shopping" goes missing behind the index's back: its export fails.
-    rmSync(path.join(server.dataDir, 'notes', 'l2.md'))
     for (const title of ['Exam plan', 'Shopping', 'Chemistry']) await card(page, title).click({ modifiers: ['Control'] })
     assert.match(await page.getByTestId('selection-bar').textContent(), /^3 selected · right-click for actions/)
     await card(page, 'Chemistry').click({ button: 'right' })
     const context = page.getByRole('menu', { name: 'Card actions' })
     assert.match(await context.textContent(), /^3 selected/)
     await context.getByRole('menuitem', { name: 'Download' }).hover()
+    // The file of "Shopping" goes missing just as the export starts, before the home screen
+    // hears of it: its export fails, whether or not the index has caught up yet.
+    rmSync(path.join(server.dataDir, 'notes', 'l2.md'))
     await context.getByRole('menuitem', { name: /\.md/ }).click()
     const text = await waitFor(async () => {
       const t = await notice.textContent().catch(() => '')
       return t.startsWith('Saved') && t
     }, 5000, 'the export notice')
-    assert.match(text, /^Saved 2 \.md files to Downloads — 1 failed \(Shopping: File system error: .+\)$/)
+    assert.match(text, /^Saved 2 \.md files to Downloads — 1 failed \(Shopping: (File system error: .+|Note not found: l2)\)$/)
     const downloads = readdirSync(path.join(server.home, 'Downloads')).sort()
     assert.deepEqual(downloads, ['Atoms.md', 'Exam plan.md'])
   })
