@@ -1,7 +1,8 @@
 // The page history and sync over a generated corpus of 10,000 notes: the first commit of
 // the whole notes folder, the commit that records one saved page, and listing one page's
-// versions once it has many. Each figure is the median of a few runs; the machine's load is
-// printed beside them, since the cores may be shared.
+// versions once it has many; then sync with a bare repository in a folder, as a second device
+// would: the first sync of each device, a sync with nothing to do, and one of 100 changed pages. Each figure is the
+// median of a few runs; the machine's load is printed beside them, since the cores may be shared.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "core/random.h"
 #include "history/page_history.h"
 #include "history/page_versions.h"
+#include "history/sync.h"
 #include "notes/note_format.h"
 
 namespace duzarer::bench {
@@ -68,19 +70,83 @@ double record_one_save(PageHistory& history, const CorpusNote& note, int round) 
     return seconds_since(start);
 }
 
+// Appends a line to each of the pages, as saves made by the app would.
+void edit_pages(const std::vector<CorpusNote>& pages, const std::string& line) {
+    for (const auto& page : pages) write_file_atomically(page.path, read_file(page.path) + "\n" + line + "\n");
+}
+
+double timed_sync(PageHistory& history, const fs::path& remote, SyncReport* report = nullptr) {
+    const auto start = Clock::now();
+    const SyncReport done = sync_notes(history, history.data_dir() / "trash", {remote.string(), "", ""});
+    const double seconds = seconds_since(start);
+    if (report) *report = done;
+    return seconds;
+}
+
+// The sync figures: this device and a second one, both with a bare repository in a folder.
+void bench_sync(const fs::path& root, const fs::path& data_dir, const Corpus& corpus) {
+    git::Library library;
+    const fs::path remote = root / "remote.git";
+    git_repository* bare = nullptr;
+    git::check(git_repository_init(&bare, remote.c_str(), 1), "Couldn't create the remote");
+    git_repository_free(bare);
+
+    PageHistory laptop(data_dir, quiet_history());
+    std::cout << "  first sync, sending " << corpus.notes.size() << " notes: " << timed_sync(laptop, remote) << " s\n";
+    const fs::path desktop_dir = root / "Desktop";
+    fs::create_directories(desktop_dir / "notes");
+    PageHistory desktop(desktop_dir, quiet_history());
+    SyncReport received;
+    const double first_receive = timed_sync(desktop, remote, &received);
+    std::cout << "  first sync of a second device, receiving " << received.received << " files: " << first_receive
+              << " s\n";
+
+    std::vector<double> idle;
+    for (int run = 0; run < 5; ++run) idle.push_back(timed_sync(laptop, remote));
+    std::cout << "  sync with nothing to do: " << median(idle) * 1000 << " ms (median of 5)\n";
+
+    std::vector<double> send, receive;
+    const std::vector<CorpusNote> pages(corpus.notes.begin(), corpus.notes.begin() + 100);
+    for (int round = 0; round < 3; ++round) {
+        edit_pages(pages, "Changed on the laptop in round " + std::to_string(round) + ".");
+        send.push_back(timed_sync(laptop, remote));
+        receive.push_back(timed_sync(desktop, remote));
+    }
+    std::cout << "  sync of 100 changed pages: sending " << median(send) * 1000 << " ms, receiving "
+              << median(receive) * 1000 << " ms (medians of 3)\n";
+
+    // Both devices changed the same 100 pages in different places: every page is merged.
+    std::vector<CorpusNote> desktop_pages = pages;
+    for (auto& page : desktop_pages) page.path = desktop_dir / fs::relative(page.path, data_dir);
+    for (auto& page : desktop_pages) {
+        std::string text = read_file(page.path);
+        const auto header_end = text.find("\n---\n", 3);
+        text.insert(header_end == std::string::npos ? 0 : header_end + 5, "A first line written on the desktop.\n\n");
+        write_file_atomically(page.path, text);
+    }
+    edit_pages(pages, "A last line written on the laptop.");
+    timed_sync(laptop, remote);
+    SyncReport merged;
+    const double merge_seconds = timed_sync(desktop, remote, &merged);
+    std::cout << "  sync merging 100 pages changed on both devices: " << merge_seconds * 1000 << " ms ("
+              << merged.conflicts.size() << " kept twice)\n";
+}
+
 }  // namespace
 }  // namespace duzarer::bench
 
-int main() {
+int main(int argc, char** argv) {
     using namespace duzarer;
     using namespace duzarer::bench;
+    // --sync-only: one first commit, then only the sync figures (for profiling a sync).
+    const bool sync_only = argc > 1 && std::string_view(argv[1]) == "--sync-only";
     const fs::path root = fs::temp_directory_path() / ("duzarer-history-bench-" + random_hex(6));
     const fs::path data_dir = root / "Duzarer";
     std::cout << "Page history over 10,000 generated notes; load average at start " << load_average() << "\n";
 
     std::vector<double> first_commit;
     Corpus corpus;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < (sync_only ? 1 : 3); ++run) {
         fs::remove_all(root);
         corpus = generate_corpus(data_dir / "notes", 10'000);
         const auto start = Clock::now();
@@ -89,10 +155,10 @@ int main() {
         first_commit.push_back(seconds_since(start));
     }
     std::cout << "  first commit of the notes folder (" << corpus.notes.size() << " notes, " << corpus.bytes / 1'000'000
-              << " MB): " << median(first_commit) << " s (median of 3); history "
+              << " MB): " << median(first_commit) << " s (median of " << first_commit.size() << "); history "
               << folder_bytes(data_dir / ".git") / 1'000'000 << " MB\n";
 
-    {
+    if (!sync_only) {
         HistoryOptions immediate = quiet_history();
         immediate.quiet = std::chrono::milliseconds(0);
         PageHistory history(data_dir, immediate);
@@ -132,6 +198,7 @@ int main() {
         std::cout << "  listing one page's " << versions << " versions: " << median(listing) * 1000
                   << " ms (median of 5)\n";
     }
+    bench_sync(root, data_dir, corpus);
     std::cout << "  load average at end " << load_average() << "\n";
     fs::remove_all(root);
     return 0;

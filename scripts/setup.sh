@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs npm
   chromium xvfb xauth poppler-utils curl ca-certificates
+  git openssl
   fonts-dejavu-core
 )
 

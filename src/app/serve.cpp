@@ -1,9 +1,13 @@
 #include "app/serve.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 #include <memory>
+#include <system_error>
 
 #include "app/data_dirs.h"
 #include "app/platform_services.h"
@@ -30,6 +34,52 @@ void run_windows(GtkShell& shell, const AppState& state, LoopbackServer& server)
     shell.run([&server] { server.stop(); });
 }
 
+// The write end of the pipe through which a stop signal reaches the serving thread. A signal
+// handler can reach nothing else; set once before the handler is installed.
+int stop_pipe_write_end = -1;
+
+void note_stop_signal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto ignored = ::write(stop_pipe_write_end, &byte, 1);
+    errno = saved;
+}
+
+// SIGINT and SIGTERM while serving to a browser. Our threads block them, but libraries start
+// threads of their own (the web engine's allocator does so as it loads) that leave them open:
+// without a handler the default action would end the process there, skipping the clean exit.
+// So the handler only writes to a pipe, whichever thread runs it, and the serving thread
+// waits on that pipe.
+class ServeStopSignals {
+public:
+    ServeStopSignals() {
+        if (::pipe2(pipe_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+        stop_pipe_write_end = pipe_[1];
+        struct sigaction action {};
+        action.sa_handler = note_stop_signal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+    ServeStopSignals(const ServeStopSignals&) = delete;
+    ServeStopSignals& operator=(const ServeStopSignals&) = delete;
+    ~ServeStopSignals() {
+        ::close(pipe_[0]);  // the write end stays open: a late signal must find a valid pipe
+    }
+
+    // Returns once a stop signal came, at any time since construction.
+    void wait(const sigset_t& stop_signals) const {
+        pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
+        char byte = 0;
+        while (::read(pipe_[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    int pipe_[2] = {-1, -1};
+};
+
 }  // namespace
 
 int run_app(RunOptions options) {
@@ -40,14 +90,17 @@ int run_app(RunOptions options) {
     // Signals are taken by the window loop (desktop) or by sigwait (serve), never by
     // whichever thread happens to run; until then they wait.
     std::unique_ptr<StopSignals> window_loop_signals;
+    std::unique_ptr<ServeStopSignals> serve_signals;
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
     if (options.desktop)
         window_loop_signals = std::make_unique<StopSignals>();
-    else
+    else {
         pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+        serve_signals = std::make_unique<ServeStopSignals>();
+    }
 
     StartupResult started;
     try {
@@ -94,8 +147,7 @@ int run_app(RunOptions options) {
     }
 
     std::cout << "Duzarer is ready at " << server.url() << "?token=" << server.token() << std::endl;
-    int received = 0;
-    sigwait(&stop_signals, &received);
+    serve_signals->wait(stop_signals);
     server.stop();
     return 0;
 }

@@ -87,7 +87,11 @@ int check_host_key(git_cert* cert, int valid, const char* host, void* payload) {
         }
     }
     // HTTPS certificates: the TLS library's own verdict stands.
-    return valid ? 0 : GIT_ECERTIFICATE;
+    if (valid) return 0;
+    git_error_set_str(GIT_ERROR_SSL,
+                      "the server's certificate is not one this computer trusts (self-signed, expired, or made "
+                      "out to another name)");
+    return GIT_ECERTIFICATE;
 }
 
 int note_push_refusal(const char* refname, const char* status, void* payload) {

@@ -113,8 +113,9 @@ SyncStatus SyncService::sync_now() {
         validate_remote(settings.remote);
         const SyncTarget target{settings.remote, settings.user, credentials_.password(settings.remote).value_or("")};
         const SyncReport report = sync_notes(history_, state_.trash_dir, target);
+        // Only the files the sync wrote have new sizes and times, so this reads just those.
         if (!report.changed_files.empty())
-            state_.index->with([&](Database& db) { rebuild_index(db, state_.notes_dir); });
+            state_.index->with([&](Database& db) { refresh_index(db, state_.notes_dir, std::cerr); });
         status.ok = true;
         status.message = describe_report(report);
         status.received = report.received;

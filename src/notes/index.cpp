@@ -8,6 +8,7 @@
 #include "core/app_error.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
+#include "notes/body_text.h"
 #include "notes/index_batch.h"
 #include "notes/index_rows.h"
 #include "notes/links.h"
@@ -64,6 +65,13 @@ constexpr const char* kCreateKeptTables = R"(
             value TEXT NOT NULL
         ) WITHOUT ROWID;)";
 
+// The words of every note for full-text search: its title and its body reduced to words
+// (body_words). A row shares the rowid of the note's row in notes, which an upsert keeps and
+// nothing renumbers (the index is never vacuumed), so a search joins the two on it.
+constexpr const char* kCreateTextTable =
+    "CREATE VIRTUAL TABLE IF NOT EXISTS note_text USING fts5(title, body, "
+    "tokenize = 'unicode61 remove_diacritics 2')";
+
 }  // namespace
 
 Database open_index(const std::filesystem::path& path) {
@@ -102,6 +110,7 @@ Database open_index(const std::filesystem::path& path) {
     db.try_exec("ALTER TABLE notes ADD COLUMN kind TEXT NOT NULL DEFAULT ''");
     db.try_exec("ALTER TABLE notes ADD COLUMN folder TEXT NOT NULL DEFAULT ''");
     db.exec(kCreateKeptTables);
+    db.exec(kCreateTextTable);
     db.exec(kCreateSecondaryIndexes);
     open_search_table(db);
     return db;
@@ -127,7 +136,8 @@ constexpr const char* kUpsertNote = R"(INSERT INTO notes
             kind=excluded.kind,
             folder=excluded.folder,
             pinned=excluded.pinned,
-            position=excluded.position)";
+            position=excluded.position
+         RETURNING rowid)";
 constexpr const char* kDeleteTags = "DELETE FROM note_tags WHERE note_id = ?1";
 constexpr const char* kInsertTag = "INSERT INTO note_tags (note_id, tag, tag_lower) VALUES (?1, ?2, ?3)";
 constexpr const char* kDeleteNote = "DELETE FROM notes WHERE id = ?1";
@@ -252,6 +262,9 @@ constexpr const char* kInsertRefs = "INSERT INTO note_refs (note_id, links, atta
 constexpr const char* kSelectRefs = "SELECT links FROM note_refs WHERE note_id = ?1";
 constexpr const char* kDeleteLink = "DELETE FROM note_links WHERE target = ?1 AND note_id = ?2";
 constexpr const char* kInsertLink = "INSERT OR IGNORE INTO note_links (target, note_id) VALUES (?1, ?2)";
+constexpr const char* kDeleteText = "DELETE FROM note_text WHERE rowid = ?1";
+constexpr const char* kDeleteTextOf = "DELETE FROM note_text WHERE rowid = (SELECT rowid FROM notes WHERE id = ?1)";
+constexpr const char* kInsertText = "INSERT INTO note_text (rowid, title, body) VALUES (?1, ?2, ?3)";
 
 }  // namespace
 
@@ -289,9 +302,11 @@ NoteRow make_note_row(Frontmatter meta, std::string path, std::string_view body)
         tag_texts.push_back(row.tags.back().second);
     }
     row.search_tags = join_tags(tag_texts);
+    row.title_words = without_match_marks(meta.title);
     if (!meta.is_notebook()) {
         row.links = extract_links(body, {});
         row.attachments = extract_attachments(body);
+        row.body_words = body_words(body);
     }
     row.meta = std::move(meta);
     row.path = std::move(path);
@@ -309,7 +324,10 @@ NoteRowWriter::NoteRowWriter(Database& db)
       delete_link_(db.cached(kDeleteLink)),
       insert_link_(db.cached(kInsertLink)),
       delete_note_(db.cached(kDeleteNote)),
-      delete_search_(db.cached(kDeleteSearchRow)) {}
+      delete_search_(db.cached(kDeleteSearchRow)),
+      delete_text_(db.cached(kDeleteText)),
+      delete_text_of_(db.cached(kDeleteTextOf)),
+      insert_text_(db.cached(kInsertText)) {}
 
 Statement& NoteRowWriter::fresh(Statement& statement) {
     statement.reset();
@@ -335,13 +353,17 @@ void NoteRowWriter::write(const NoteRow& row, bool clear_old) {
         .bind_static(13, f.kind)
         .bind_static(14, f.folder)
         .bind(15, std::int64_t{f.pinned})
-        .bind(16, f.position)
-        .run();
+        .bind(16, f.position);
+    if (!upsert_.step()) throw AppError::db("The note's row was not written.");
+    const std::int64_t rowid = upsert_.integer(0);
+    upsert_.reset();
 
     if (clear_old) {
         fresh(delete_tags_).bind_static(1, f.id).run();
+        fresh(delete_text_).bind(1, rowid).run();
         remove_references(f.id);
     }
+    fresh(insert_text_).bind(1, rowid).bind_static(2, row.title_words).bind_static(3, row.body_words).run();
     for (const auto& [tag, lower] : row.tags)
         fresh(insert_tag_).bind_static(1, f.id).bind_static(2, tag).bind_static(3, lower).run();
     fresh(upsert_search_)
@@ -367,6 +389,7 @@ void NoteRowWriter::remove_references(const std::string& id) {
 
 void NoteRowWriter::remove(const std::string& id) {
     fresh(delete_tags_).bind_static(1, id).run();
+    fresh(delete_text_of_).bind_static(1, id).run();
     fresh(delete_note_).bind_static(1, id).run();
     fresh(delete_search_).bind_static(1, id).run();
     remove_references(id);
@@ -375,6 +398,9 @@ void NoteRowWriter::remove(const std::string& id) {
 void clear_note_rows(Database& db) {
     db.exec("DELETE FROM note_tags; DELETE FROM notes; DELETE FROM note_refs; DELETE FROM note_links;");
     db.exec(kClearSearchRows);
+    // Emptying a full-text table row by row would tokenize every row again to remove it.
+    db.exec("DROP TABLE note_text");
+    db.exec(kCreateTextTable);
 }
 
 void drop_secondary_indexes(Database& db) { db.exec(kDropSecondaryIndexes); }

@@ -6,6 +6,7 @@
 #include "notes/index.h"
 #include "notes/note_format.h"
 #include "notes/query.h"
+#include "notes/text_search.h"
 
 namespace duzarer {
 namespace {
@@ -20,6 +21,25 @@ Reply list_notes(CommandContext& ctx, const Args&) { return summaries_reply(ctx,
 
 Reply search_notes(CommandContext& ctx, const Args& args) {
     return summaries_reply(ctx, args.text("text"), args.text_list("tags"), args.text_list("subjects"));
+}
+
+// The limit of a text search: missing or null for the default, else a whole number in range.
+std::size_t text_search_limit(const Args& args) {
+    const Json& limit = args.json("limit");
+    if (limit.is_null()) return kDefaultTextSearchLimit;
+    if (limit.is_number_integer()) {
+        const auto value = limit.get<std::int64_t>();
+        if (value >= 1 && value <= static_cast<std::int64_t>(kMaxTextSearchLimit))
+            return static_cast<std::size_t>(value);
+    }
+    throw AppError::validation("The limit must be a whole number from 1 to " + std::to_string(kMaxTextSearchLimit) +
+                               ".");
+}
+
+Json search_text_command(CommandContext& ctx, const Args& args) {
+    const std::string query = args.text("query");
+    const std::size_t limit = text_search_limit(args);
+    return ctx.state.index->with([&](Database& db) { return search_text(db, query, limit); });
 }
 
 Json get_subjects(CommandContext& ctx, const Args&) {
@@ -64,6 +84,8 @@ void register_index_commands(CommandTable& table) {
                Mode::Blocking,
                {{"text", ArgType::Text}, {"tags", ArgType::TextList}, {"subjects", ArgType::TextList}},
                search_notes});
+    table.add(
+        {"search_text", Mode::Blocking, {{"query", ArgType::Text}, {"limit", ArgType::Any}}, search_text_command});
     table.add({"get_subjects", Mode::Blocking, {}, get_subjects});
     table.add({"get_note", Mode::Blocking, {{"id", ArgType::Text}}, get_note});
     table.add({"rebuild_index_command", Mode::Blocking, {}, rebuild_index_command});

@@ -24,6 +24,8 @@ struct NoteRow {
     std::string search_tags;                                // the lower-cased tags joined for the search table
     std::vector<std::string> links;                         // "duzarer://" targets, own id included
     std::vector<std::string> attachments;                   // asset references
+    std::string title_words;                                // the title for the full-text table
+    std::string body_words;                                 // the body's words (body_words)
 };
 
 // The row of a note read from path. Notebooks keep no links and no attachments.
@@ -52,6 +54,9 @@ private:
     Statement& insert_link_;
     Statement& delete_note_;
     Statement& delete_search_;
+    Statement& delete_text_;
+    Statement& delete_text_of_;
+    Statement& insert_text_;
 };
 
 // The rows of every note, emptied for a full rebuild, and the secondary indexes, which a

@@ -87,6 +87,12 @@ for (const theme of ['light', 'dark']) {
           const shot = (name) => page.screenshot({ path: path.join(artifactsDir, `layout-${name}-${theme}-${width}.png`) })
           assert.equal((await server.call('save_preferences', { prefs: { 'vederuzo:themeMode': theme, 'vederuzo:homeFolders': 'on' } })).status, 200)
           await page.goto(server.entryUrl)
+          // The home screen's header: one line, every button in view, nothing scrolling sideways.
+          const homeHeader = page.getByTestId('home').locator('header')
+          await homeHeader.getByRole('button', { name: 'New NB' }).waitFor()
+          assert.equal(await lineCount(homeHeader), 1)
+          assert.deepEqual(await wrappedButtons(homeHeader), [])
+          assert.equal(await fitsWindow(page), true)
           await page.getByRole('button', { name: 'New NB' }).click()
           const notebook = page.getByTestId('notebook-dialog')
           await notebook.waitFor()

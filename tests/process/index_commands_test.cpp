@@ -78,6 +78,25 @@ TEST_F(IndexCommands, ListAndSearchReplyWithSummaries) {
     EXPECT_EQ(call("get_subjects").body, Json({"Math", "Physics", "physics"}));
 }
 
+TEST_F(IndexCommands, SearchTextFindsTheWordsOfPagesIndexedAtStartUp) {
+    const Reply found = call("search_text", {{"query", "body WAV"}});  // every word; the last a prefix
+    ASSERT_EQ(found.status, 200) << found.body;
+    ASSERT_EQ(found.body.size(), 1u);
+    EXPECT_EQ(keys(found.body[0]), (std::vector<std::string>{"id", "title", "kind", "folder", "subject", "tags",
+                                                             "updatedAt", "snippet"}));
+    EXPECT_EQ(found.body[0]["snippet"], "\uE000Body\uE001 of \uE000waves\uE001.");
+    EXPECT_EQ(call("search_text", {{"query", "a"}, {"limit", nullptr}}).body.size(), 1u);  // algebra's title
+    EXPECT_EQ(call("search_text", {{"query", "   "}, {"limit", 5}}).body, Json::array());
+
+    for (const Json& limit : {Json(0), Json(-1), Json(1.5), Json("10"), Json(1001)}) {
+        const Reply refused = call("search_text", {{"query", "x"}, {"limit", limit}});
+        EXPECT_EQ(refused.status, 400) << limit;
+        EXPECT_EQ(refused.body, "The limit must be a whole number from 1 to 1000.") << limit;
+    }
+    EXPECT_EQ(call("search_text", {{"query", std::string(2000, 'x')}}).body, "The search text is too long.");
+    EXPECT_EQ(call("search_text").body, "The command search_text is missing the argument 'query'.");
+}
+
 TEST_F(IndexCommands, GetNoteRepliesWithTheWholeNote) {
     const Reply note = call("get_note", {{"id", "waves"}});
     ASSERT_EQ(note.status, 200) << note.body;

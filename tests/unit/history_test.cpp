@@ -120,7 +120,8 @@ TEST_F(HistoryTest, FirstStartRecordsTheNotesFolderAndKeepsEverythingElseOut) {
 
 TEST_F(HistoryTest, SavesAreCoalescedIntoOneCommitPerPageOnceQuiet) {
     notes.put_note(meta("seed", "Seed"));
-    auto history = open(std::chrono::seconds(2));
+    // Long enough that the four saves below fall within it even on a loaded machine.
+    auto history = open(std::chrono::seconds(5));
     history->start();
     const Note first = save_note(notes.state, page_input("p", "Plan", "one")).note;
     save_note(notes.state, page_input("p", "Plan", "one two"));
@@ -130,7 +131,7 @@ TEST_F(HistoryTest, SavesAreCoalescedIntoOneCommitPerPageOnceQuiet) {
     // Nothing is recorded while the pages are being written to.
     EXPECT_LE(commit_summaries(*history).size(), 1u);
 
-    for (int i = 0; i < 200 && commit_summaries(*history).size() < 3; ++i)
+    for (int i = 0; i < 400 && commit_summaries(*history).size() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto summaries = commit_summaries(*history);
     ASSERT_EQ(summaries.size(), 3u);

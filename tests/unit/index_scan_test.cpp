@@ -24,15 +24,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A view of the full-text table's terms, per column, with the number of notes holding each.
+void open_text_terms(Database& db) {
+    db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.note_text_terms USING fts5vocab(main, note_text, col)");
+}
+
 // Every row the index answers from, in a fixed order, as text.
 std::string dump(Database& db) {
     fill_search_table_once(db);
+    open_text_terms(db);
     const char* queries[] = {
         "SELECT * FROM notes ORDER BY id",
         "SELECT note_id, tag, tag_lower FROM note_tags ORDER BY note_id, rowid",
         "SELECT * FROM note_refs ORDER BY note_id",
         "SELECT * FROM note_links ORDER BY target, note_id",
         "SELECT note_id, title_text, subject_text, hex(tag_texts) FROM search.note_search ORDER BY note_id",
+        // Every full-text row must belong to a note: the count catches rows left behind.
+        "SELECT count(*) FROM note_text",
+        "SELECT n.id, t.title, t.body FROM note_text t JOIN notes n ON n.rowid = t.rowid ORDER BY n.id",
+        // What the words index holds, not only what it stores.
+        "SELECT term, col, doc FROM note_text_terms ORDER BY term, col",
     };
     std::string out;
     for (const char* sql : queries) {
@@ -55,6 +66,7 @@ struct Rebuilt {
 // A full rebuild into a fresh index, kept in memory.
 Rebuilt full_rebuild(const fs::path& notes_dir) {
     Database db = open_index(":memory:");
+    open_text_terms(db);
     std::ostringstream err;
     const std::size_t indexed = rebuild_index(db, notes_dir, err);
     return {indexed, err.str(), dump(db)};
@@ -172,7 +184,8 @@ private:
     std::string body() {
         static const char* pieces[] = {
             "Plain words. ",         "## Heading\n",  "![p](assets/p.png) ", "<img src=\"assets/q.jpg\"> ",
-            "[web](https://x.org) ", "Straße café. ", "duzarer://n1. ",      "- [ ] task\n"};
+            "[web](https://x.org) ", "Straße café. ", "duzarer://n1. ",      "- [ ] task\n",
+            "\n```diagram\n{\"shapes\":[]}\n```\n", "| a | b |\n| --- | --- |\n| Zelle | \xEE\x80\x80x |\n"};
         std::string text;
         for (std::size_t i = pick(6); i > 0; --i) {
             text += pieces[pick(std::size(pieces))];
