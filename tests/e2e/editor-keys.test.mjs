@@ -135,7 +135,9 @@ test('opening a page by keyboard puts the focus in its text, with the caret wher
 test('the subject and tag fields of a new page stay while typed in, through the first automatic save', async () => {
   await withPage(browser, 'keys-new-page-form', async (page) => {
     await page.goto(server.entryUrl)
-    await page.getByRole('button', { name: 'New note' }).click()
+    // Started by keyboard: the new page's title takes the keys at once.
+    await page.getByRole('button', { name: 'New note' }).focus()
+    await page.keyboard.press('Enter')
     await editorShown(page)
     await page.keyboard.type('Form page')
     await page.keyboard.press('Enter')

@@ -22,18 +22,22 @@ after(async () => {
 
 const planFile = () => path.join(server.dataDir, 'notes', 'plan.md')
 
-test('an edit made outside survives the automatic save of the open page', async () => {
+test('an edit made outside survives the save of the open page', async () => {
   await withPage(browser, 'outside-change', async (page, errors) => {
+    // Saved by hand, so that the page holds unsaved edits when the file changes behind it.
+    assert.equal((await server.call('save_preferences', { prefs: { 'vederuzo:autoSave': 'off' } })).status, 200)
     await page.goto(server.entryUrl)
     await page.getByTestId('note-list').getByText('Plan', { exact: true }).click()
     await page.locator('[data-testid="editor"][data-loaded="true"]').waitFor()
-
-    // Another editor adds a line to the file behind the open page.
-    writeFileSync(planFile(), readFileSync(planFile(), 'utf8').replace('First line.\n', 'First line.\nAdded elsewhere.\n'))
-
     await page.locator('.ProseMirror').getByText('First line.').click()
     await page.keyboard.press('End')
     await page.keyboard.type(' Typed in the page.')
+
+    // Another editor adds a line to the file behind the open page, and the page is saved at
+    // once: whether or not the page has heard of the change yet, the user's text is written
+    // and the other version is kept.
+    writeFileSync(planFile(), readFileSync(planFile(), 'utf8').replace('First line.\n', 'First line.\nAdded elsewhere.\n'))
+    await page.keyboard.press('Control+s')
     const notice = page.getByTestId('outside-change-notice')
     await notice.waitFor()
     assert.match(await notice.innerText(), /changed by another program.*Recycle Bin as “Plan \(changed outside\)”/s)
@@ -53,6 +57,7 @@ test('an edit made outside survives the automatic save of the open page', async 
     await page.locator('.ProseMirror').getByText('Typed in the page.').click()
     await page.keyboard.press('End')
     await page.keyboard.type(' More.')
+    await page.keyboard.press('Control+s')
     await waitFor(() => readFileSync(planFile(), 'utf8').includes('More.'), 5000, 'the next save')
     assert.equal((await server.call('list_trash')).body.length, 1)
 

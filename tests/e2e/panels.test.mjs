@@ -323,6 +323,19 @@ test('the Elements tab inserts blocks, shapes and both diagrams; Import adds a d
     await waitFor(() => (noteFile('soil').match(/```diagram/g) ?? []).length === 2 && /In a hexagon/.test(noteFile('soil')), 5000, 'the diagrams saved')
     const [blank, er] = [...noteFile('soil').matchAll(/```diagram\n([\s\S]*?)\n```/g)].map((m) => m[1])
     assert.ok(er.length > blank.length, 'the ER diagram starts with entities')
+    // A selected diagram stays when a block is inserted: the divider from the toolbar and the
+    // table from the tab go below their diagrams.
+    await page.getByTestId('diagram-block').first().click()
+    await page.getByTestId('toolbar').getByRole('button', { name: 'Divider' }).click()
+    await page.getByTestId('diagram-block').nth(1).click()
+    await elements.getByRole('button', { name: 'Table', exact: true }).click()
+    assert.equal(await page.getByTestId('diagram-block').count(), 2)
+    assert.deepEqual(
+      await page.locator('.ProseMirror > *').evaluateAll((blocks) =>
+        blocks.map((b) => ['diagram-block', 'hr', 'table', 'shape-node', 'p'].find((kind) => b.matches(`.${kind}, ${kind}`) || b.querySelector(`.${kind}, ${kind}`))),
+      ),
+      ['p', 'diagram-block', 'hr', 'diagram-block', 'table', 'shape-node', 'p'],
+    )
 
     // The rail's Import: a Markdown file's content goes to the end of the page, with a notice.
     const chooser = page.waitForEvent('filechooser')
@@ -343,12 +356,14 @@ test('the Elements tab inserts blocks, shapes and both diagrams; Import adds a d
       await data.getByRole('button', { name: 'Import CSV' }).click()
       await (await csvChooser).setFiles({ name, mimeType: 'text/csv', buffer: Buffer.from(text) })
     }
+    const tables = page.locator('.ProseMirror table')
+    const tablesBefore = await tables.count()
     await importCsv('empty.csv', '')
     await data.getByTestId('csv-info').waitFor()
-    assert.equal(await page.locator('.ProseMirror table').count(), 0)
+    assert.equal(await tables.count(), tablesBefore)
     await importCsv('rocks.csv', 'Rock,Hardness\nTalc,1\nQuartz,7\n')
-    const table = page.locator('.ProseMirror table')
-    await table.waitFor()
+    const table = tables.first()
+    await waitFor(async () => (await tables.count()) === tablesBefore + 1, 3000, 'the imported table')
     assert.deepEqual(await table.locator('th').allInnerTexts(), ['Rock', 'Hardness'])
     await waitFor(() => /\| Talc \| 1 \|/.test(noteFile('soil')), 5000, 'the table saved')
     const body = noteFile('soil')

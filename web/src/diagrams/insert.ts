@@ -2,6 +2,7 @@
 // "Diagram" or "ER diagram".
 
 import type { Editor } from '@tiptap/core'
+import { chainAfterSelection } from '../editor/plugins/caret'
 import { blankDiagram, erDiagram } from './templates'
 
 export type DiagramStarter = 'blank' | 'er'
@@ -12,9 +13,7 @@ export type DiagramStarter = 'blank' | 'er'
  */
 export function insertDiagram(editor: Editor, starter: DiagramStarter = 'blank'): boolean {
   const data = starter === 'er' ? erDiagram() : blankDiagram()
-  return editor
-    .chain()
-    .focus()
+  return chainAfterSelection(editor)
     .insertContent([{ type: 'diagram', attrs: { data } }, { type: 'paragraph' }])
     .run()
 }

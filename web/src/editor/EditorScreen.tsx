@@ -51,6 +51,7 @@ import { UnsavedDialog } from './saving/UnsavedDialog'
 import { WordCount } from './WordCount'
 import { metaLine } from './saving/wordExport'
 import { restoreCaret } from './plugins/caret'
+import { revealFirstMatch } from '../textSearch/reveal'
 import { useCompactWindow } from './windowSize'
 import './editor.css'
 
@@ -100,7 +101,7 @@ function fieldsOfNote(note: Note, inNotebook: boolean): PageFields {
 
 type LeaveAction = () => void
 
-export default function EditorScreen({ noteId, folderId, openPage, openNotebook, newPage, back }: EditorScreenProps) {
+export default function EditorScreen({ noteId, folderId, reveal, openPage, openNotebook, newPage, back }: EditorScreenProps) {
   const page = useRef<PageFields>(newPageFields())
   const [, rerender] = useReducer((n: number) => n + 1, 0)
   const idRef = useRef<string | null>(noteId)
@@ -116,6 +117,8 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
   const keyRouter = useRef<KeyRouter>({ current: null }).current
   const titleRef = useRef<HTMLInputElement>(null)
   const scrollRef = useRef<HTMLDivElement>(null)
+  // The text search's words, shown once when the page has loaded.
+  const revealRef = useRef(reveal ?? null)
 
   const [loaded, setLoaded] = useState(false)
   const [loadingPercent, setLoadingPercent] = useState<number | null>(null)
@@ -344,8 +347,10 @@ export default function EditorScreen({ noteId, folderId, openPage, openNotebook,
       // Editable at once, not a render later, so that the focus lands in the text now and no
       // later update of the editor overwrites a key pressed meanwhile (Home, Ctrl+End).
       editor.setEditable(!fields.preview, false)
-      if (stored) restoreCaret(editor, scrollRef.current, fields.cursor, !fields.preview)
-      else titleRef.current?.focus()
+      const revealed = stored && revealRef.current !== null && revealFirstMatch(editor, scrollRef.current, revealRef.current, !fields.preview)
+      revealRef.current = null
+      if (stored && !revealed) restoreCaret(editor, scrollRef.current, fields.cursor, !fields.preview)
+      else if (!stored) titleRef.current?.focus()
       // A page opened in preview takes the keys in its scroll area (arrows, Page Down).
       if (stored && fields.preview) scrollRef.current?.focus({ preventScroll: true })
     }

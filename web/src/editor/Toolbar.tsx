@@ -16,6 +16,7 @@ import { editLink } from './plugins/linkEditing'
 import { ImageIcon, LinkIcon, SearchIcon } from './icons'
 import { Picker } from './menus/Picker'
 import { OverflowRow, type ToolGroup } from './OverflowRow'
+import { chainAfterSelection } from './plugins/caret'
 import { pickPictures } from './saving/pictures'
 
 export interface ToolbarProps {
@@ -226,7 +227,7 @@ export function Toolbar(props: ToolbarProps) {
           <button type="button" className={iconButton(false)} onClick={() => void pickPictures(editor, props.reportError)} title="Image" aria-label="Image">
             <ImageIcon />
           </button>
-          <button type="button" className={iconButton(false)} onClick={() => chain().insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run()} title="Table (3 × 3 with header)" aria-label="Table">
+          <button type="button" className={iconButton(false)} onClick={() => chainAfterSelection(editor).insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run()} title="Table (3 × 3 with header)" aria-label="Table">
             ⊞
           </button>
           <button type="button" className={iconButton(s.quote)} onClick={() => chain().toggleBlockquote().run()} title={shortcutTooltip('Quote')} aria-label="Quote">
@@ -242,7 +243,7 @@ export function Toolbar(props: ToolbarProps) {
           <button type="button" className={iconButton(s.codeBlock)} onClick={() => toggleCodeBlock(editor)} title={shortcutTooltip('Code block')} aria-label="Code block">
             ▦
           </button>
-          <button type="button" className={iconButton(false)} onClick={() => chain().setHorizontalRule().run()} title="Divider" aria-label="Divider">
+          <button type="button" className={iconButton(false)} onClick={() => chainAfterSelection(editor).setHorizontalRule().run()} title="Divider" aria-label="Divider">
             ―
           </button>
           <button type="button" className={iconButton(false)} onClick={props.onFind} title={shortcutTooltip('Find in page')} aria-label="Find">

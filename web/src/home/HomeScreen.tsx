@@ -1,4 +1,4 @@
-import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react'
+import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent } from 'react'
 import { IMPORT_ACCEPT, isPdfFile } from '../import/entry'
 import { backend } from '../shell/backend'
 import { EXPORT_FORMATS, type ExportFormat } from '../shell/catalogues'
@@ -7,14 +7,17 @@ import { errorText } from '../shell/format'
 import { hasCtrl, tooltip } from '../shell/keys'
 import { modalOpen } from '../shell/modalStack'
 import { PrefKey, readBool, readGroupSelection, readHomeView } from '../shell/prefs'
-import { setHomeFolders, setHomeSubject, setHomeTag, setHomeView, usePref } from '../shell/preferences'
+import { setHomeFolders, setHomeSubject, setHomeTag, setHomeTextSearch, setHomeView, usePref } from '../shell/preferences'
+import type { PageReveal } from '../shell/routes'
 import type { HomeScreenProps } from '../shell/screens'
 import { parseSearchQuery } from '../shell/searchQuery'
 import { useIsDark } from '../shell/theme'
 import { GraphIcon, openGraphView } from '../graph/entry'
 import { NOTES_CHANGED_EVENT } from '../settings/recycleBinEntry'
 import { SettingsButton } from '../settings/SettingsButton'
-import type { NoteSummary } from '../shell/types'
+import type { NoteSummary, TextHit } from '../shell/types'
+import { filterHits, hitLimit, moveActive, searchesText } from '../textSearch/hits'
+import { matchedWords } from '../textSearch/snippet'
 import { Card } from './Card'
 import { CARD_HEIGHT, CardGrid, cardTop, columnsFor } from './CardGrid'
 import { ExportCard, type ExportState } from './ExportCard'
@@ -40,6 +43,7 @@ import { FolderIcon, GridIcon, RefreshIcon, TagIcon } from './icons'
 import './home.css'
 
 const PdfImportDialog = lazy(() => import('../import/PdfImportDialog'))
+const TextSearchResults = lazy(() => import('../textSearch/TextSearchResults'))
 
 const PDF_CHOICES = {
   editable:
@@ -48,11 +52,14 @@ const PDF_CHOICES = {
 }
 
 const SEARCH_DELAY_MS = 200
+const TEXT_RESULTS_ID = 'text-search-results'
 const NOTICE_MS = 4000
 
 interface Data {
   notes: NoteSummary[]
   results: NoteSummary[]
+  /** Pages found by their text, while the query searches text; null otherwise. */
+  hits: TextHit[] | null
   searching: boolean
 }
 
@@ -63,6 +70,9 @@ interface LastVisit {
   updatedAt: string
 }
 let lastVisit: LastVisit | null = null
+
+/** The text search a page was opened from: coming back shows the same hits, that page's row active. */
+let lastTextSearch: { query: string; hitId: string } | null = null
 
 function isTypingTarget(element: Element | null): boolean {
   if (!element) return false
@@ -78,9 +88,19 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
   const subject = readGroupSelection(usePref(PrefKey.homeSubject))
   const tag = readGroupSelection(usePref(PrefKey.homeTag))
   const notebooksMode = readBool(usePref(PrefKey.homeFolders), false)
+  const textMode = readBool(usePref(PrefKey.homeTextSearch), false)
+  const textModeRef = useRef(textMode)
+  textModeRef.current = textMode
 
-  const [query, setQuery] = useState('')
-  const [data, setData] = useState<Data>({ notes: [], results: [], searching: false })
+  const [returnedFrom] = useState(() => {
+    const search = lastTextSearch
+    lastTextSearch = null
+    return search
+  })
+  const [query, setQuery] = useState(returnedFrom?.query ?? '')
+  const returnToHit = useRef(returnedFrom?.hitId ?? null)
+  const [data, setData] = useState<Data>({ notes: [], results: [], hits: null, searching: false })
+  const [activeHit, setActiveHit] = useState(0)
   const [loaded, setLoaded] = useState(false)
   const [loading, setLoading] = useState(false)
   const [error, setError] = useState<string | null>(null)
@@ -112,14 +132,19 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
     const serial = ++requestRef.current
     const parsed = parseSearchQuery(text)
     const searching = parsed.text !== '' || parsed.tags.length > 0 || parsed.subjects.length > 0
+    const inText = searchesText(textModeRef.current, parsed)
     if (notesChanged) listingRef.current = null
     const kept = listingRef.current
     setLoading(true)
-    return Promise.all([kept ?? backend.listNotes(), searching ? backend.searchNotes(parsed.text, parsed.tags, parsed.subjects) : null])
-      .then(([notes, found]) => {
+    return Promise.all([
+      kept ?? backend.listNotes(),
+      searching && !inText ? backend.searchNotes(parsed.text, parsed.tags, parsed.subjects) : null,
+      inText ? backend.searchText(parsed.text, hitLimit(parsed)) : null,
+    ])
+      .then(([notes, found, hits]) => {
         if (serial !== requestRef.current) return
         listingRef.current = notes
-        setData({ notes, results: found ?? notes, searching })
+        setData({ notes, results: found ?? notes, hits: hits && filterHits(hits, parsed), searching })
         setLoaded(true)
         setError(null)
       })
@@ -153,6 +178,35 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
     window.addEventListener(NOTES_CHANGED_EVENT, onChanged)
     return () => window.removeEventListener(NOTES_CHANGED_EVENT, onChanged)
   }, [refresh])
+
+  // Switching between searching titles and searching text asks again at once.
+  const firstTextMode = useRef(textMode)
+  useEffect(() => {
+    if (textMode === firstTextMode.current) return
+    firstTextMode.current = textMode
+    void refresh(queryRef.current, false)
+  }, [textMode, refresh])
+
+  // New hits start with the first one active, so that Enter opens the best match; hits read
+  // again after a change elsewhere keep the row that was active.
+  const activeHitId = useRef<string | null>(null)
+  activeHitId.current = data.hits?.[activeHit]?.id ?? null
+  const queryEdited = useRef(false)
+  useEffect(() => {
+    queryEdited.current = true
+  }, [query, textMode])
+  useEffect(() => {
+    const wanted = returnToHit.current ?? (queryEdited.current ? null : activeHitId.current)
+    const kept = wanted === null ? -1 : (data.hits?.findIndex((hit) => hit.id === wanted) ?? -1)
+    queryEdited.current = false
+    if (data.hits) returnToHit.current = null
+    setActiveHit(kept >= 0 ? kept : 0)
+  }, [data.hits])
+
+  // Back from a page opened from the hits, the keys go on where they were.
+  useEffect(() => {
+    if (returnedFrom) searchRef.current?.focus()
+  }, [returnedFrom])
 
   // A late answer of a screen that is gone is dropped.
   useEffect(() => () => void requestRef.current++, [])
@@ -278,6 +332,32 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
     lastVisit = { scrollTop: scrollRef.current?.scrollTop ?? 0, id: note.id, updatedAt: note.updatedAt }
     if (isNotebook(note)) openNotebook(note.id)
     else openPage(note.id, note.folder || null)
+  }
+
+  const openHit = (hit: TextHit) => {
+    if (hit.kind === 'folder') {
+      openNotebook(hit.id)
+      return
+    }
+    const reveal: PageReveal = { query: parseSearchQuery(queryRef.current).text, words: matchedWords(hit.snippet) }
+    lastTextSearch = { query: queryRef.current, hitId: hit.id }
+    openPage(hit.id, hit.folder || null, reveal)
+  }
+
+  const hits = data.hits
+  const onSearchKey = (event: ReactKeyboardEvent<HTMLInputElement>) => {
+    if (!hits || event.nativeEvent.isComposing) return
+    if (event.key === 'Enter') {
+      const hit = hits[activeHit]
+      if (!hit) return
+      event.preventDefault()
+      openHit(hit)
+      return
+    }
+    const next = moveActive(event.key, activeHit, hits.length)
+    if (next === null) return
+    event.preventDefault()
+    setActiveHit(next)
   }
 
   // Back from a page: the grid where it was, and the card just edited in the middle when it changed or is out of sight.
@@ -512,6 +592,15 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
     )
   } else if (!loaded) {
     body = <p className="mt-16 text-center text-sm text-slate-500 dark:text-slate-400">Loading…</p>
+  } else if (hits) {
+    body =
+      hits.length === 0 ? (
+        <p className="mt-16 text-center text-sm text-slate-500 dark:text-slate-400">No page contains these words.</p>
+      ) : (
+        <Suspense fallback={null}>
+          <TextSearchResults hits={hits} active={activeHit} notebooks={notebooks} listId={TEXT_RESULTS_ID} onActive={setActiveHit} onOpen={openHit} />
+        </Suspense>
+      )
   } else if (inGroupList) {
     body =
       groups.length === 0 ? (
@@ -646,9 +735,36 @@ export function HomeScreen({ openPage, openNotebook, newNote, newNotebook, impor
             aria-label="Search"
             value={query}
             onChange={(event) => setQuery(event.target.value)}
+            onKeyDown={onSearchKey}
             placeholder="Search…  text, then #tag and $subject filters (any order, partial OK)"
             className="min-w-0 flex-1 bg-transparent px-3 py-2 text-sm outline-none"
+            role={hits ? 'combobox' : undefined}
+            aria-expanded={hits ? hits.length > 0 : undefined}
+            aria-controls={hits ? TEXT_RESULTS_ID : undefined}
+            aria-activedescendant={hits && hits.length > 0 ? `${TEXT_RESULTS_ID}-${activeHit}` : undefined}
           />
+          <button
+            type="button"
+            aria-pressed={textMode}
+            title={textMode ? 'Searching the text of pages — click to search titles, subjects and tags' : 'Search the text of pages too'}
+            onClick={() => setHomeTextSearch(!textMode)}
+            data-testid="text-search-toggle"
+            className={`mr-1 flex shrink-0 items-center gap-1.5 rounded-md px-2 py-1 text-xs ${
+              textMode
+                ? 'bg-accent-100 text-accent-800 dark:bg-accent-700/50 dark:text-accent-100'
+                : 'text-slate-500 hover:bg-slate-100 dark:text-slate-400 dark:hover:bg-slate-800'
+            }`}
+          >
+            <span
+              aria-hidden
+              className={`flex h-3.5 w-3.5 items-center justify-center rounded-sm border text-[10px] leading-none ${
+                textMode ? 'border-accent-600 bg-accent-600 text-white' : 'border-slate-400 dark:border-slate-500'
+              }`}
+            >
+              {textMode ? '✓' : ''}
+            </span>
+            Search page text
+          </button>
           <button
             type="button"
             title="Refresh"

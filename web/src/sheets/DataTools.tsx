@@ -5,6 +5,7 @@ import type { Editor } from '@tiptap/core'
 import { useState, type MouseEvent, type ReactNode } from 'react'
 import { CHART_KINDS, sampleChartData, type ChartKind } from '../body/chart-data'
 import { CHART_NAMES } from '../charts/geometry'
+import { chainAfterSelection } from '../editor/plugins/caret'
 import { loadSheets } from './loader'
 import { appendAggregateRow, copyTableCsv, sortTable, type ToolResult } from './tableCommands'
 
@@ -46,7 +47,7 @@ export default function DataTools({ editor, compact = false }: { editor: Editor;
   // The chart comes with a paragraph below it for the caret, so writing (or a second chart)
   // goes on after it.
   const insertChart = (kind: ChartKind) => {
-    editor.chain().focus().insertContent([{ type: 'chart', attrs: { kind, data: sampleChartData() } }, { type: 'paragraph' }]).run()
+    chainAfterSelection(editor).insertContent([{ type: 'chart', attrs: { kind, data: sampleChartData() } }, { type: 'paragraph' }]).run()
   }
 
   // Buttons keep the editor's selection: the tools act where the caret is.

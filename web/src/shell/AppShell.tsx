@@ -14,7 +14,7 @@ import { ImportNotices } from './ImportNotices'
 import { hasCtrl } from './keys'
 import { modalOpen } from './modalStack'
 import { getHomeFolders } from './preferences'
-import { HOME, editorKey, goHome, newPage, notebookStartPage, openPage, type Route } from './routes'
+import { HOME, editorKey, goHome, newPage, notebookStartPage, openPage, type PageReveal, type Route } from './routes'
 import { ShortcutsDialog } from './ShortcutsDialog'
 import { ZoomIndicator } from './ZoomIndicator'
 import { zoomController } from './zoomController'
@@ -35,7 +35,10 @@ export function AppShell() {
   const routeRef = useRef(route)
   routeRef.current = route
 
-  const open = useCallback((noteId: string, folderId: string | null) => setRoute((r) => openPage(r, noteId, folderId)), [])
+  const open = useCallback(
+    (noteId: string, folderId: string | null, reveal?: PageReveal) => setRoute((r) => openPage(r, noteId, folderId, reveal ?? null)),
+    [],
+  )
   const startPage = useCallback((folderId: string | null) => setRoute((r) => newPage(r, folderId)), [])
   const back = useCallback(() => setRoute(goHome), [])
 
@@ -133,6 +136,7 @@ export function AppShell() {
               key={editorKey(route)}
               noteId={route.noteId}
               folderId={route.folderId}
+              reveal={route.reveal}
               openPage={open}
               openNotebook={openNotebook}
               newPage={startPage}

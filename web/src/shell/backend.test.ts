@@ -13,7 +13,7 @@ const COMMANDS = [
   'get_autostart', 'set_autostart', 'save_preferences', 'open_new_window', 'open_external',
 ]
 /** Commands the app has beyond those 45. */
-const FURTHER_COMMANDS = ['list_page_history', 'get_page_version', 'restore_page_version', 'get_sync_status', 'sync_now', 'set_sync_password']
+const FURTHER_COMMANDS = ['list_page_history', 'get_page_version', 'restore_page_version', 'get_sync_status', 'sync_now', 'set_sync_password', 'search_text']
 
 interface Sent {
   command: string
@@ -53,6 +53,8 @@ describe('BackendClient', () => {
     ['set_background', (c) => c.setBackground('home', new Uint8Array([9]), 'jpg'), { slot: 'home', data: [9], ext: 'jpg' }],
     ['export_doc', (c) => c.exportDoc('Title', '<p>x</p>'), { title: 'Title', html: '<p>x</p>' }],
     ['save_preferences', (c) => c.savePreferences({ 'vederuzo:zoom': '1.1' }), { prefs: { 'vederuzo:zoom': '1.1' } }],
+    ['search_text', (c) => c.searchText('exam notes'), { query: 'exam notes', limit: null }],
+    ['search_text', (c) => c.searchText('exa', 5), { query: 'exa', limit: 5 }],
     ['open_external', (c) => c.openExternal('https://example.org'), { url: 'https://example.org' }],
     ['restore_page_version', (c) => c.restorePageVersion('n', 'abc'), { id: 'n', version: 'abc' }],
   ])('%s sends its named arguments, leaving absent ones out', async (command, run, args) => {

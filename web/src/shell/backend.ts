@@ -15,6 +15,7 @@ import type {
   StorageUsage,
   SyncResult,
   SyncStatus,
+  TextHit,
   TextLine,
   TrashEntry,
   TrashPreview,
@@ -35,6 +36,8 @@ export function createBackendClient(invoke: Invoke) {
     searchNotes: (text: string, tags: string[], subjects: string[]) =>
       call<NoteSummary[]>('search_notes', { text, tags, subjects }),
     getSubjects: () => call<string[]>('get_subjects'),
+    /** Pages whose title or text hold the words, best first; `limit` null means the backend's default (50). */
+    searchText: (query: string, limit: number | null = null) => call<TextHit[]>('search_text', { query, limit }),
 
     // Notes
     getNote: (id: string) => call<Note>('get_note', { id }),

@@ -53,6 +53,8 @@ export const setDefaultWrap = (on: boolean) => prefs.setBool(PrefKey.defaultWrap
 
 export const getHomeFolders = () => readBool(prefs.get(PrefKey.homeFolders), false)
 export const setHomeFolders = (on: boolean) => prefs.set(PrefKey.homeFolders, writeBool(on))
+export const getHomeTextSearch = () => readBool(prefs.get(PrefKey.homeTextSearch), false)
+export const setHomeTextSearch = (on: boolean) => prefs.set(PrefKey.homeTextSearch, writeBool(on))
 export const getFolderPanel = () => readBool(prefs.get(PrefKey.folderPanel), true)
 export const setFolderPanel = (on: boolean) => prefs.set(PrefKey.folderPanel, writeBool(on))
 export const getLinksPanel = () => readBool(prefs.get(PrefKey.linksPanel), false)

@@ -16,6 +16,8 @@ export const PrefKey = {
   homeSubject: 'vederuzo:homeSubject',
   homeTag: 'vederuzo:homeTag',
   homeFolders: 'vederuzo:homeFolders',
+  /** The home search looks through the text of pages ("on") or their titles, subjects and tags. */
+  homeTextSearch: 'vederuzo:homeTextSearch',
   folderPanel: 'vederuzo:folderPanel',
   folderPanelWidth: 'vederuzo:folderPanelWidth',
   recentPages: 'vederuzo:recentPages',

@@ -1,5 +1,13 @@
 // The route between the home screen and the editor.
 
+/** What a page opened from a text search shows first: the first place where the words stand. */
+export interface PageReveal {
+  /** The query as typed. */
+  query: string
+  /** The words the search marked in the hit's excerpt. */
+  words: string[]
+}
+
 export interface Route {
   name: 'home' | 'editor'
   /** The page open in the editor; null for a page not yet saved. */
@@ -8,15 +16,18 @@ export interface Route {
   folderId: string | null
   /** Raised each time a new unsaved page is started. */
   nonce: number
+  /** Set when the page was opened from a text search. */
+  reveal?: PageReveal | null
 }
 
 export const HOME: Route = { name: 'home', noteId: null, folderId: null, nonce: 0 }
 
-export const openPage = (route: Route, noteId: string, folderId: string | null): Route => ({
+export const openPage = (route: Route, noteId: string, folderId: string | null, reveal: PageReveal | null = null): Route => ({
   ...route,
   name: 'editor',
   noteId,
   folderId,
+  reveal,
 })
 
 export const newPage = (route: Route, folderId: string | null): Route => ({
@@ -26,7 +37,7 @@ export const newPage = (route: Route, folderId: string | null): Route => ({
   nonce: route.nonce + 1,
 })
 
-export const goHome = (route: Route): Route => ({ ...route, name: 'home', noteId: null, folderId: null })
+export const goHome = (route: Route): Route => ({ ...route, name: 'home', noteId: null, folderId: null, reveal: null })
 
 /** Every navigation to another page, or to a fresh new page, gets a fresh editor instance. */
 export function editorKey(route: Route): string {

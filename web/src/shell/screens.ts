@@ -1,9 +1,11 @@
 // What the shell hands to its two screens.
 
 import type { PdfImportMode } from '../import/entry'
+import type { PageReveal } from './routes'
 
 export interface HomeScreenProps {
-  openPage: (noteId: string, folderId: string | null) => void
+  /** `reveal`: the page was found by its text, and opens at the first match. */
+  openPage: (noteId: string, folderId: string | null, reveal?: PageReveal) => void
   openNotebook: (notebookId: string) => void
   newNote: () => void
   newNotebook: () => void
@@ -18,6 +20,8 @@ export interface HomeScreenProps {
 export interface EditorScreenProps {
   noteId: string | null
   folderId: string | null
+  /** The page opens with the first match of a text search selected. */
+  reveal?: PageReveal | null
   openPage: (noteId: string, folderId: string | null) => void
   openNotebook: (notebookId: string) => void
   newPage: (folderId: string | null) => void

@@ -18,6 +18,21 @@ export interface NoteSummary {
   path: string
 }
 
+/**
+ * A page found by its text: the summary's grouping fields and a short excerpt around the best
+ * match, in which each matched word sits between U+E000 and U+E001.
+ */
+export interface TextHit {
+  id: string
+  title: string
+  kind: string
+  folder: string
+  subject: string
+  tags: string[]
+  updatedAt: string
+  snippet: string
+}
+
 /** A full note, as "get_note" and "save_note" answer. */
 export interface Note extends NoteSummary {
   wrap: boolean

@@ -3,6 +3,7 @@
 
 import type { Editor } from '@tiptap/core'
 import { Suspense, lazy, useState } from 'react'
+import { chainAfterSelection } from '../../editor/plugins/caret'
 import { chooseFiles } from '../../editor/saving/pictures'
 import { importTableAtCaret, TABLE_IMPORT_ACCEPT, type TableImportOutcome } from '../../import/entry'
 import { CsvIcon, SpreadsheetIcon } from '../icons'
@@ -31,7 +32,7 @@ export default function DataTab({ editor, compact }: { editor: Editor; compact: 
             icon={<SpreadsheetIcon />}
             label="Spreadsheet"
             title="Insert a spreadsheet (editable grid with a header row)"
-            onClick={() => editor.chain().focus().insertTable({ rows: 6, cols: 4, withHeaderRow: true }).run()}
+            onClick={() => chainAfterSelection(editor).insertTable({ rows: 6, cols: 4, withHeaderRow: true }).run()}
             compact={compact}
           />
           <Tile

@@ -4,6 +4,7 @@ import type { Editor } from '@tiptap/core'
 import { SHAPE_VARIANTS, type ShapeVariant } from '../../body'
 import { insertDiagram } from '../../diagrams/insert'
 import { DiagramIcon } from '../../editor/icons'
+import { chainAfterSelection } from '../../editor/plugins/caret'
 import { CodeIcon, DividerIcon, EntityIcon, QuoteIcon, ShapeIcon, TableIcon } from '../icons'
 import { SectionTitle, TabTitle, Tile, TileGrid } from './parts'
 
@@ -20,7 +21,8 @@ const SHAPE_LABELS: Record<ShapeVariant, string> = {
 }
 
 export default function ElementsTab({ editor, compact }: { editor: Editor; compact: boolean }) {
-  const chain = () => editor.chain().focus()
+  // A selected picture or block stays: what the tab inserts goes after it.
+  const chain = () => chainAfterSelection(editor)
   const blocks = [
     { label: 'Table', icon: <TableIcon />, run: () => chain().insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run() },
     { label: 'Divider', icon: <DividerIcon />, run: () => chain().setHorizontalRule().run() },

@@ -3,6 +3,7 @@
 
 import type { Editor } from '@tiptap/core'
 import type { Node as PMNode } from '@tiptap/pm/model'
+import { chainAfterSelection } from '../../editor/plugins/caret'
 import { promptDialog } from '../../shell/dialogs'
 
 /** A name as typed: trimmed, without leading "[" and trailing "]". */
@@ -32,7 +33,7 @@ export async function insertVariable(editor: Editor): Promise<void> {
     confirmLabel: 'Insert',
   })
   const name = cleanVariableName(answer ?? '')
-  if (name) editor.chain().focus().insertContent({ type: 'variable', attrs: { name } }).run()
+  if (name) chainAfterSelection(editor).insertContent({ type: 'variable', attrs: { name } }).run()
   else editor.commands.focus()
 }
 
