@@ -1,8 +1,8 @@
 // The page history and sync over a generated corpus of 10,000 notes: the first commit of
 // the whole notes folder, the commit that records one saved page, and listing one page's
 // versions once it has many; then sync with a bare repository in a folder, as a second device
-// would: the first sync of each device, a sync with nothing to do, and one of 100 changed pages. Each figure is the median of a few runs; the machine's load is
-// printed beside them, since the cores may be shared.
+// would: the first sync of each device, a sync with nothing to do, and one of 100 changed pages. Each figure is the
+// median of a few runs; the machine's load is printed beside them, since the cores may be shared.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -135,16 +135,18 @@ void bench_sync(const fs::path& root, const fs::path& data_dir, const Corpus& co
 }  // namespace
 }  // namespace duzarer::bench
 
-int main() {
+int main(int argc, char** argv) {
     using namespace duzarer;
     using namespace duzarer::bench;
+    // --sync-only: one first commit, then only the sync figures (for profiling a sync).
+    const bool sync_only = argc > 1 && std::string_view(argv[1]) == "--sync-only";
     const fs::path root = fs::temp_directory_path() / ("duzarer-history-bench-" + random_hex(6));
     const fs::path data_dir = root / "Duzarer";
     std::cout << "Page history over 10,000 generated notes; load average at start " << load_average() << "\n";
 
     std::vector<double> first_commit;
     Corpus corpus;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < (sync_only ? 1 : 3); ++run) {
         fs::remove_all(root);
         corpus = generate_corpus(data_dir / "notes", 10'000);
         const auto start = Clock::now();
@@ -153,10 +155,10 @@ int main() {
         first_commit.push_back(seconds_since(start));
     }
     std::cout << "  first commit of the notes folder (" << corpus.notes.size() << " notes, " << corpus.bytes / 1'000'000
-              << " MB): " << median(first_commit) << " s (median of 3); history "
+              << " MB): " << median(first_commit) << " s (median of " << first_commit.size() << "); history "
               << folder_bytes(data_dir / ".git") / 1'000'000 << " MB\n";
 
-    {
+    if (!sync_only) {
         HistoryOptions immediate = quiet_history();
         immediate.quiet = std::chrono::milliseconds(0);
         PageHistory history(data_dir, immediate);

@@ -123,11 +123,14 @@ function chunkSizes() {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
 
-const files = {
-  'big.docx': await bigDocx(5 * 1024 * 1024),
-  'big.xlsx': await bigXlsx(5 * 1024 * 1024),
-  '50 pages.pdf': textPdf(50),
+const CASES = [['big.docx'], ['big.xlsx'], ['50 pages.pdf', 'editable'], ['50 pages.pdf', 'images']].filter(([name, mode]) => `${name} ${mode ?? ''}`.includes(only))
+const makers = {
+  'big.docx': () => bigDocx(5 * 1024 * 1024),
+  'big.xlsx': () => bigXlsx(5 * 1024 * 1024),
+  '50 pages.pdf': () => textPdf(50),
 }
+const files = {}
+for (const [name] of CASES) files[name] ??= await makers[name]()
 const startLoad = loadavg()
 const server = await startServer({})
 const browser = await launchBrowser()
@@ -141,17 +144,18 @@ try {
     const file = path.join(server.home, name)
     writeFileSync(file, files[name])
     const notes = path.join(server.dataDir, 'notes')
-    const before = readdirSync(notes).length
+    // Done when the new page's file is there (other files come and go beside the pages).
+    const pages = () => readdirSync(notes).filter((entry) => entry.endsWith('.md'))
+    const before = new Set(pages())
     const chooser = page.waitForEvent('filechooser')
     const start = Date.now()
     await page.getByRole('button', { name: 'Import', exact: true }).click()
     await (await chooser).setFiles(file)
     if (mode) await page.getByRole('button', { name: mode === 'editable' ? /Editable document/ : /Pages as images/ }).click()
-    while (readdirSync(notes).length === before) await new Promise((resolve) => setTimeout(resolve, 20))
+    while (pages().every((entry) => before.has(entry))) await new Promise((resolve) => setTimeout(resolve, 20))
     return Date.now() - start
   }
-  for (const [name, mode] of [['big.docx'], ['big.xlsx'], ['50 pages.pdf', 'editable'], ['50 pages.pdf', 'images']]) {
-    if (!`${name} ${mode ?? ''}`.includes(only)) continue
+  for (const [name, mode] of CASES) {
     const times = []
     for (let run = 0; run < runs; run++) times.push(await timeImport(name, mode))
     results[`${name}${mode ? ` (${mode})` : ''}`] = `${(statSync(path.join(server.home, name)).size / 1048576).toFixed(1)} MB, median ${median(times)} ms of ${times.join(', ')}`

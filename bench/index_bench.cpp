@@ -6,7 +6,12 @@
 //   - the start-up scan when nothing changed and when 1% changed, beside a floor that lists
 //     the folder, stats every file and reads the kept stamps;
 //   - both again with a cold page cache (dropped between runs; needs root);
-//   - listing and search (100,000 only);
+//   - listing and search (100,000 only), and full-text search of page text: median and 95th
+//     percentile over common, rare and prefix queries;
+//   - the full-text table's share of the rebuild (the floor with and without its inserts) and
+//     of the index file;
+//   - a burst of 10,000 note files rewritten by another program while the watcher runs: the
+//     time until the index is right again;
 //   - a real `duzarer serve`: time to ready, warm and cold, and over HTTP (reply written and
 //     received) the link graph, backlinks and storage report, each beside its floor, and the
 //     server's memory after many calls.
@@ -24,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +42,7 @@
 #include <vector>
 
 #include "core/app_error.h"
+#include "core/app_state.h"
 #include "core/files.h"
 #include "core/json.h"
 #include "core/unicode.h"
@@ -44,6 +51,9 @@
 #include "notes/note.h"
 #include "notes/note_format.h"
 #include "notes/query.h"
+#include "notes/text_search.h"
+#include "watch/notes_watcher.h"
+#include "watch/outside_changes.h"
 
 extern char** environ;
 
@@ -273,7 +283,7 @@ private:
 // Reads every note file on one thread and inserts the rows the index keeps (notes, tags,
 // links, attachments, file stamps, search rows) into a fresh file, secondary indexes made at
 // the end. Returns the number of notes.
-std::size_t floor_rebuild(const fs::path& notes_dir, const fs::path& db_path) {
+std::size_t floor_rebuild(const fs::path& notes_dir, const fs::path& db_path, bool with_text = true) {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db_path.string() + suffix);
     PlainDatabase db(db_path);
     db.exec("PRAGMA journal_mode = WAL");
@@ -290,6 +300,9 @@ std::size_t floor_rebuild(const fs::path& notes_dir, const fs::path& db_path) {
         ATTACH DATABASE ':memory:' AS search;
         CREATE TABLE search.note_search (note_id TEXT PRIMARY KEY, title_text TEXT NOT NULL,
         subject_text TEXT NOT NULL, tag_texts BLOB NOT NULL) WITHOUT ROWID;)");
+    // The full-text rows take the title and the body as it stands (no reduction to words).
+    if (with_text)
+        db.exec("CREATE VIRTUAL TABLE note_text USING fts5(title, body, tokenize = 'unicode61 remove_diacritics 2')");
     db.exec("BEGIN");
     auto* note_row = db.prepare(
         "INSERT OR REPLACE INTO notes VALUES (?1, ?2, ?3, ?3, ?4, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
@@ -298,6 +311,7 @@ std::size_t floor_rebuild(const fs::path& notes_dir, const fs::path& db_path) {
     auto* link_row = db.prepare("INSERT OR IGNORE INTO note_links VALUES (?1, ?2)");
     auto* file_row = db.prepare("INSERT OR REPLACE INTO note_files VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, NULL)");
     auto* search_row = db.prepare("INSERT OR REPLACE INTO search.note_search VALUES (?1, ?2, ?3, ?4)");
+    auto* text_row = with_text ? db.prepare("INSERT INTO note_text (rowid, title, body) VALUES (?1, ?2, ?3)") : nullptr;
     std::size_t count = 0;
     std::string text;
     DIR* dir = ::opendir(notes_dir.c_str());
@@ -336,6 +350,14 @@ std::size_t floor_rebuild(const fs::path& notes_dir, const fs::path& db_path) {
         db.bind(note_row, 13, note.created_at);
         db.bind(note_row, 14, note.updated_at);
         db.run(note_row);
+        if (text_row) {
+            const std::size_t header_end = text.find("\n---\n", 3);
+            const std::string body = header_end == std::string::npos ? std::string() : text.substr(header_end + 5);
+            sqlite3_bind_int64(text_row, 1, sqlite3_last_insert_rowid(db.handle()));
+            db.bind(text_row, 2, note.title);
+            db.bind(text_row, 3, body);
+            db.run(text_row);
+        }
         for (const auto& t : note.tags) {
             db.bind(tag_row, 1, note.id);
             db.bind(tag_row, 2, t);
@@ -550,6 +572,114 @@ void measure_search(Database& db, const fs::path& floor_path, const Corpus& corp
                 load().c_str());
 }
 
+// ---- Full-text search
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
+}
+
+// The least common word of the full-text table longer than three letters.
+std::string rarest_word(Database& db) {
+    db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.bench_terms USING fts5vocab(main, note_text, row)");
+    Statement select(db, "SELECT term FROM temp.bench_terms WHERE length(term) > 3 ORDER BY doc ASC, term LIMIT 1");
+    return select.step() ? select.text(0) : std::string("none");
+}
+
+void measure_text_search(Database& db, int runs) {
+    const std::string rare = rarest_word(db);
+    const std::vector<std::pair<std::string, std::string>> queries = {
+        {"common word", "theory"},     {"two common words", "theory notes"},
+        {"folded diacritics", "cafe"}, {"prefix of 2", "th"},
+        {"prefix of 3", "lec"},        {"words and a prefix", "exam rev"},
+        {"rare word", rare},           {"rare prefix", rare.substr(0, rare.size() - 1)},
+        {"no such word", "zzqxv"},
+    };
+    std::vector<double> all;
+    for (const auto& [label, query] : queries) {
+        const std::size_t hits = search_text(db, query, kDefaultTextSearchLimit).size();
+        std::vector<double> times;
+        for (int i = 0; i < runs * 7; ++i) times.push_back(time_once([&] { (void)search_text(db, query, 50); }));
+        all.insert(all.end(), times.begin(), times.end());
+        std::printf("search_text %-20s %-14s %3zu hits: median %6.1f ms   p95 %6.1f ms\n", (label + ":").c_str(),
+                    ("\"" + query + "\"").c_str(), hits, median(times) * 1000, percentile(times, 0.95) * 1000);
+    }
+    std::printf("search_text over the queries: median %.1f ms, p95 %.1f ms (target median < 30 ms)   [%s]\n",
+                median(all) * 1000, percentile(all, 0.95) * 1000, load().c_str());
+}
+
+// The index file's size, and the full-text table's part of it.
+void print_index_size(Database& db, const fs::path& index_path) {
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    double text_mb = -1;
+    try {
+        Statement select(db, "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'note_text%'");
+        if (select.step()) text_mb = static_cast<double>(select.integer(0)) / 1e6;
+    } catch (const AppError&) {
+        // SQLite built without the dbstat table: the total alone.
+    }
+    std::printf("  index file %.1f MB, of which the full-text table %.1f MB\n",
+                static_cast<double>(fs::file_size(index_path)) / 1e6, text_mb);
+}
+
+void let_files_settle();
+
+// Another program rewrites count note files in a burst, as a git checkout does (no syncing),
+// while the watcher runs as in the app; measured: until every new title is in the index.
+void measure_burst(const fs::path& notes_dir, const fs::path& index_path, const Corpus& corpus) {
+    AppState state;
+    state.notes_dir = notes_dir;
+    state.index = std::make_unique<IndexLock>(open_index(index_path));
+    std::ostringstream skipped;
+    state.index->with([&](Database& db) { refresh_index(db, notes_dir, skipped); });
+    std::atomic<int> batches = 0, refreshes = 0;
+    const auto watcher = make_notes_watcher(notes_dir);
+    watcher->start([&](const FolderChanges& batch) {
+        const auto batch_start = Clock::now();
+        const NotesChanged changes = take_outside_changes(state, batch);
+        std::printf("  (a batch of %zu names%s taken in %.3f s)\n", batch.names.size(),
+                    batch.overflow ? ", events lost" : "", seconds_since(batch_start));
+        ++batches;
+        if (changes.refresh) ++refreshes;
+    });
+    const std::size_t count = std::min<std::size_t>(10000, corpus.notes.size());
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < count; ++i) {
+        Note note = read_note_file(corpus.notes[i].path);
+        note.meta.title = "Burst " + std::to_string(i);
+        texts.push_back(render_note(note.meta, note.body));
+    }
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < count; ++i) {
+        const fs::path& path = corpus.notes[i].path;
+        const fs::path temporary = path.parent_path() / (".burst-" + std::to_string(i));
+        std::ofstream(temporary, std::ios::binary) << texts[i];
+        fs::rename(temporary, path);
+    }
+    const double written = seconds_since(start);
+    const auto all_written = Clock::now();
+    std::size_t right = 0;
+    for (int i = 0; i < 12000 && right < count; ++i) {
+        right = state.index->with([](Database& db) {
+            Statement select(db, "SELECT count(*) FROM notes WHERE title LIKE 'Burst %'");
+            return select.step() ? static_cast<std::size_t>(select.integer(0)) : 0;
+        });
+        if (right < count) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double settled = seconds_since(all_written);
+    watcher->stop();
+    const std::size_t searchable =
+        state.index->with([](Database& db) { return search_text(db, "burst", kMaxTextSearchLimit).size(); });
+    std::printf(
+        "outside burst of %zu files: written in %.2f s; index right %.3f s after the last write (%.2f s after the "
+        "first), %d batch(es), %d reported as a refresh, %zu/%zu titles in, search finds %zu   [%s]\n",
+        count, written, settled, written + settled, batches.load(), refreshes.load(), right, count, searchable,
+        load().c_str());
+    // What follows starts from settled stamps, as after any other change.
+    let_files_settle();
+    state.index->with([&](Database& db) { refresh_index(db, notes_dir, skipped); });
+}
+
 // ---- One corpus
 
 // Rewrites every hundredth note file with a changed title, as edits made elsewhere would.
@@ -692,6 +822,13 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
             plain.add([&] { floor_rebuild(notes_dir, floor_path); });
         }
         print_ratio("full rebuild, warm", size, ours, plain, "< 1.5x floor");
+        Timings plain_without_text;
+        for (int i = 0; i < runs; ++i) plain_without_text.add([&] { floor_rebuild(notes_dir, floor_path, false); });
+        floor_rebuild(notes_dir, floor_path);  // with its text rows again, for what follows
+        std::printf("  the full-text inserts' share of the floor: %.3f s (floor %.3f s, without them %.3f s)   [%s]\n",
+                    median(plain.wall) - median(plain_without_text.wall), median(plain.wall),
+                    median(plain_without_text.wall), load().c_str());
+        print_index_size(db, index_path);
         const double read_only = median_time(runs, [&] {
             std::string buffer;
             for (const auto& entry : fs::directory_iterator(notes_dir))
@@ -721,7 +858,9 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
         std::printf("%-38s %6zu: %7.3f s (cpu %6.3f s)   (%zu files read)   [%s]\n", "start-up scan, 1% changed, warm",
                     size, median(changed.wall), median(changed.cpu), files_read, load().c_str());
         if (size >= 100000) measure_search(db, floor_path, corpus, runs);
+        if (size >= 100000) measure_text_search(db, runs);
     }
+    measure_burst(notes_dir, index_path, corpus);
 
     // Cold: the page cache emptied before each run.
     const bool cold_possible = drop_caches();

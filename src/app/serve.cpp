@@ -20,12 +20,31 @@
 #include "shell/gtk_shell.h"
 #include "shell/placement.h"
 #include "shell/stop_signals.h"
+#include "watch/notes_watcher.h"
+#include "watch/outside_changes.h"
 
 namespace duzarer {
 namespace {
 
 // The main window, its layout and showing: the last steps of start-up on the desktop.
 // Runs until the last window is closed, then stops the server.
+// Watches the notes folder while the app runs, keeping the index in step with what other
+// programs do to the note files and telling the page. Without a watcher the app still works,
+// seeing those changes at the next start.
+std::unique_ptr<NotesWatcher> watch_notes(const AppState& state, LoopbackServer& server) {
+    auto watcher = make_notes_watcher(state.notes_dir);
+    try {
+        watcher->start([&state, &server](const FolderChanges& batch) {
+            const NotesChanged changes = take_outside_changes(state, batch);
+            if (!changes.empty()) server.publish("notes-changed", notes_changed_json(changes));
+        });
+    } catch (const AppError& e) {
+        std::cerr << "duzarer: notes changed by other programs will show at the next start: " << e.text() << std::endl;
+        return nullptr;
+    }
+    return watcher;
+}
+
 void run_windows(GtkShell& shell, const AppState& state, LoopbackServer& server) {
     shell.create_page_window("main");
     const bool half = startup_window_is_half(state.settings_file);
@@ -138,6 +157,8 @@ int run_app(RunOptions options) {
         return 1;
     }
 
+    const auto watcher = watch_notes(state, server);
+
     if (options.desktop) {
         GtkShell shell(server.url(), server.token());
         services.windows = &shell;
@@ -148,6 +169,7 @@ int run_app(RunOptions options) {
 
     std::cout << "Duzarer is ready at " << server.url() << "?token=" << server.token() << std::endl;
     serve_signals->wait(stop_signals);
+    if (watcher) watcher->stop();
     server.stop();
     return 0;
 }

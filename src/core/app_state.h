@@ -6,6 +6,7 @@
 #include "core/file_versions.h"
 #include "core/index_lock.h"
 #include "core/note_changes.h"
+#include "core/own_writes.h"
 
 namespace duzarer {
 
@@ -20,8 +21,15 @@ struct AppState {
     FileVersions page_versions;
     // The page history, when it runs; told of every save, delete and restore.
     NoteChangeListener* note_changes = nullptr;
+    // What the app itself last did to each note file, so that watching the folder does not
+    // take the app's own writes for changes made by other programs.
+    mutable OwnWrites own_writes;
 
     void note_changed(const std::filesystem::path& file, NoteChange change) const {
+        if (change == NoteChange::Deleting)
+            own_writes.removing(file);
+        else
+            own_writes.wrote(file);
         if (note_changes) note_changes->note_changed(file, change);
     }
 

@@ -398,9 +398,13 @@ void NoteRowWriter::remove(const std::string& id) {
 void clear_note_rows(Database& db) {
     db.exec("DELETE FROM note_tags; DELETE FROM notes; DELETE FROM note_refs; DELETE FROM note_links;");
     db.exec(kClearSearchRows);
-    // Emptying a full-text table row by row would tokenize every row again to remove it.
-    db.exec("DROP TABLE note_text");
-    db.exec(kCreateTextTable);
+    // Emptying a full-text table row by row would tokenize every row again to remove it, so
+    // it is made anew; a statement still reading from the connection forbids that, and the
+    // rows then go one by one.
+    if (db.try_exec("DROP TABLE note_text"))
+        db.exec(kCreateTextTable);
+    else
+        db.exec("DELETE FROM note_text");
 }
 
 void drop_secondary_indexes(Database& db) { db.exec(kDropSecondaryIndexes); }

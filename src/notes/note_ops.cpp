@@ -259,6 +259,7 @@ Json saved_note_to_json(const SavedNote& saved) {
 void write_rewritten_note(AppState& state, const fs::path& path, std::string_view before, const Note& note) {
     const std::string after = render_note(note.meta, note.body);
     write_file_atomically(path, after);
+    state.own_writes.wrote(path);
     state.page_versions.app_rewrote(path, before, after);
 }
 

@@ -44,8 +44,10 @@ std::string js_string(std::string_view text) {
     std::string out = Json(std::string(text)).dump();
     std::string safe;
     for (char c : out) {
-        if (c == '<') safe += "\\u003c";
-        else safe += c;
+        if (c == '<')
+            safe += "\\u003c";
+        else
+            safe += c;
     }
     return safe;
 }
@@ -109,7 +111,7 @@ private:
     std::chrono::milliseconds write_time_;
 };
 
-} // namespace
+}  // namespace
 
 // The HTTP library's server, but the connections it accepts go to the request gate, and
 // the gate's complete requests come back to answer().
@@ -120,9 +122,14 @@ public:
         new_task_queue = [] { return new InlineTaskQueue; };
     }
     void set_gate(RequestGate& gate) { gate_ = &gate; }
+    // Asked first about every request; true when it took the connection over for itself.
+    void set_take_over(std::function<bool(int fd, std::string_view request)> take_over) {
+        take_over_ = std::move(take_over);
+    }
 
     // Answers one request on this thread; returns whether the connection stays open.
     bool answer(int fd, GatedRequest& request, std::chrono::milliseconds write_time) {
+        if (take_over_ && take_over_(fd, request.bytes)) return false;
         ReplayStream stream(fd, request.bytes, write_time);
         const httplib::Request* current = nullptr;
         const auto remember = [&](httplib::Request& req) {
@@ -154,6 +161,7 @@ private:
     }
 
     RequestGate* gate_ = nullptr;
+    std::function<bool(int fd, std::string_view request)> take_over_;
     std::mutex uploads_mutex_;
     std::map<const httplib::Request*, std::shared_ptr<IncomingFile>> uploads_;
 };
@@ -162,8 +170,10 @@ LoopbackServer::LoopbackServer(Dispatcher& dispatcher, ServerConfig config)
     : dispatcher_(dispatcher),
       config_(std::move(config)),
       token_(random_hex(32)),
-      http_(std::make_unique<GatedHttpServer>()) {
+      http_(std::make_unique<GatedHttpServer>()),
+      events_(std::make_unique<EventStreams>()) {
     install_routes();
+    http_->set_take_over([this](int fd, std::string_view request) { return take_event_stream(fd, request); });
     gate_ = std::make_unique<RequestGate>(
         config_.limits, token_,
         config_.upload_folder ? config_.upload_folder : [] { return std::filesystem::temp_directory_path(); },
@@ -172,6 +182,51 @@ LoopbackServer::LoopbackServer(Dispatcher& dispatcher, ServerConfig config)
 }
 
 LoopbackServer::~LoopbackServer() { stop(); }
+
+bool LoopbackServer::host_allowed(std::string_view host) const {
+    const std::string port = std::to_string(port_);
+    return host == "127.0.0.1:" + port || host == "localhost:" + port;
+}
+
+bool LoopbackServer::token_allowed(std::string_view header_token, std::string_view cookie_header) const {
+    return same_secret(header_token, token_) ||
+           same_secret(cookie_value(cookie_header, token_cookie_name(port_)), token_);
+}
+
+void LoopbackServer::publish(std::string_view event, std::string_view data) { events_->send(event, data); }
+
+bool LoopbackServer::take_event_stream(int fd, std::string_view request) {
+    const std::size_t line_end = request.find("\r\n");
+    if (line_end == std::string_view::npos) return false;
+    const std::string_view line = request.substr(0, line_end);
+    if (!line.starts_with("GET /events ") && !line.starts_with("GET /events?")) return false;
+    // The same rules as for every other request but a command: the instance's cookie (all an
+    // EventSource can send) or the header. Anything else goes on to be refused as usual.
+    std::string_view host, header_token, cookie;
+    std::string_view rest = request.substr(line_end + 2);
+    while (!rest.empty() && !rest.starts_with("\r\n")) {
+        const std::size_t end = std::min(rest.find("\r\n"), rest.size());
+        const std::string_view header = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 2, rest.size()));
+        const std::size_t colon = header.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string name = lower(std::string(header.substr(0, colon)));
+        std::string_view value = header.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        if (name == "host")
+            host = value;
+        else if (name == "x-duzarer-token")
+            header_token = value;
+        else if (name == "cookie")
+            cookie = value;
+    }
+    if (!host_allowed(host) || !token_allowed(header_token, cookie)) return false;
+    const int stream = ::dup(fd);
+    if (stream < 0) return false;
+    events_->open(stream);
+    return true;
+}
 
 std::string LoopbackServer::url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
@@ -185,17 +240,15 @@ void LoopbackServer::install_routes() {
         // every large reply at its slowest setting (seconds for a long note list). The request
         // object is the server's own, so dropping the header here is safe.
         const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-        const std::string host = req.get_header_value("Host");
-        const std::string port = std::to_string(port_);
-        if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
+        if (!host_allowed(req.get_header_value("Host"))) {
             res.status = 403;
             res.set_content("Forbidden", "text/plain");
             return httplib::Server::HandlerResponse::Handled;
         }
         const bool via_header = same_secret(req.get_header_value(kTokenHeader), token_);
-        const bool via_cookie =
-            same_secret(cookie_value(req.get_header_value("Cookie"), token_cookie_name(port_)), token_);
-        const bool via_query = req.method == "GET" && req.path == "/" && same_secret(req.get_param_value("token"), token_);
+        const bool via_cookie = token_allowed("", req.get_header_value("Cookie"));
+        const bool via_query =
+            req.method == "GET" && req.path == "/" && same_secret(req.get_param_value("token"), token_);
         const bool is_ipc = req.path.rfind("/ipc/", 0) == 0;
         // A command needs the header itself: no other web site can set it.
         const bool allowed = is_ipc ? via_header : (via_header || via_cookie || via_query);
@@ -230,9 +283,15 @@ void LoopbackServer::install_routes() {
         if (req.has_header("X-Duzarer-Window")) call.window = req.get_header_value("X-Duzarer-Window");
         CallResult result = dispatcher_.call(call);
         switch (result.status) {
-        case CallResult::Status::Ok: res.status = 200; break;
-        case CallResult::Status::Failed: res.status = 400; break;
-        case CallResult::Status::UnknownCommand: res.status = 404; break;
+            case CallResult::Status::Ok:
+                res.status = 200;
+                break;
+            case CallResult::Status::Failed:
+                res.status = 400;
+                break;
+            case CallResult::Status::UnknownCommand:
+                res.status = 404;
+                break;
         }
         res.set_header("Cache-Control", "no-store");
         // Moved, not copied: a note list is tens of megabytes.
@@ -317,6 +376,7 @@ void LoopbackServer::start() {
 }
 
 void LoopbackServer::stop() {
+    events_->close_all();  // open streams never end by themselves
     if (!running_.exchange(false)) return;
     http_->stop();
     if (thread_.joinable()) thread_.join();
@@ -338,4 +398,4 @@ void LoopbackServer::write_runtime_file() const {
     write_file_atomically(config_.runtime_file, info.dump() + "\n", 0600);
 }
 
-} // namespace duzarer
+}  // namespace duzarer

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
+#include "server/event_streams.h"
 #include "server/request_gate.h"
 
 namespace duzarer {
@@ -47,9 +48,16 @@ public:
     const std::string& token() const { return token_; }
     // http://127.0.0.1:PORT/
     std::string url() const;
+    // Sends an event to every open GET /events stream.
+    void publish(std::string_view event, std::string_view data);
+    std::size_t open_event_streams() const { return events_->count(); }
 
 private:
     void install_routes();
+    // Takes the connection over as an event stream when the request is an admitted GET /events.
+    bool take_event_stream(int fd, std::string_view request);
+    bool host_allowed(std::string_view host) const;
+    bool token_allowed(std::string_view header_token, std::string_view cookie_header) const;
     void write_runtime_file() const;
 
     Dispatcher& dispatcher_;
@@ -58,6 +66,7 @@ private:
     int port_ = 0;
     std::unique_ptr<GatedHttpServer> http_;
     std::unique_ptr<RequestGate> gate_;
+    std::unique_ptr<EventStreams> events_;
     std::thread thread_;
     std::atomic<bool> running_{false};
 };

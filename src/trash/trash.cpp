@@ -451,7 +451,7 @@ fs::path restored_note_path(const fs::path& notes_dir, const fs::path& trash_dir
 }
 
 std::size_t restore_trashed_note(Database& db, const fs::path& notes_dir, const fs::path& trash_dir,
-                                 std::string_view id) {
+                                 std::string_view id, std::vector<fs::path>* moved) {
     validate_trash_id(id);
     if (!is_regular_file_here(note_in_bin(trash_dir, id))) throw AppError::not_found(std::string(id));
     if (something_exists(restored_note_path(notes_dir, trash_dir, std::string(id))))
@@ -484,6 +484,7 @@ std::size_t restore_trashed_note(Database& db, const fs::path& notes_dir, const 
         if (!is_blank(note->meta.id)) upsert_note(db, *note);
     }
     batch.commit();
+    if (moved) *moved = restored;
     return restored.size();
 }
 

@@ -125,9 +125,11 @@ std::filesystem::path restored_note_path(const std::filesystem::path& notes_dir,
                                          const std::string& id);
 // Moves a note and the pages grouped under it back to the notes folder, each under the
 // file name it had there, and indexes them.
-// The caller holds the index lock for the whole call. Returns the number of files moved.
+// The caller holds the index lock for the whole call. Returns the number of files moved;
+// moved, when given, receives their paths in the notes folder.
 std::size_t restore_trashed_note(Database& db, const std::filesystem::path& notes_dir,
-                                 const std::filesystem::path& trash_dir, std::string_view id);
+                                 const std::filesystem::path& trash_dir, std::string_view id,
+                                 std::vector<std::filesystem::path>* moved = nullptr);
 // Moves an asset back to the reference it had. Returns 1.
 std::size_t restore_trashed_asset(const std::filesystem::path& notes_dir, const std::filesystem::path& trash_dir,
                                   std::string_view id);

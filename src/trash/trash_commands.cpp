@@ -29,8 +29,11 @@ Json restore_trash_item_command(CommandContext& context, const Args& args) {
     validate_trash_id(id);
     const auto destination = restored_note_path(state.notes_dir, state.trash_dir, id);
     // A note restore holds the index lock from the first move to the last upsert.
+    std::vector<std::filesystem::path> moved;
     const auto restored = state.index->with(
-        [&](Database& db) { return restore_trashed_note(db, state.notes_dir, state.trash_dir, id); });
+        [&](Database& db) { return restore_trashed_note(db, state.notes_dir, state.trash_dir, id, &moved); });
+    for (const auto& path : moved)
+        if (path != destination) state.own_writes.wrote(path);
     state.note_changed(destination, NoteChange::Restored);
     return restored;
 }

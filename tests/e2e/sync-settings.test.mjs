@@ -1,6 +1,6 @@
 // The Sync section against the real backend and a remote that is a folder on this computer:
 // the password kept outside the settings, "Sync now" and its result. Screenshots light and dark
-// go to tests/e2e/artifacts/sync-*.png.
+// go to tests/e2e/artifacts/sync-*.png (the result, and the section's top).
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import path from 'node:path'
@@ -57,6 +57,9 @@ for (const theme of ['light', 'dark']) {
             assert.match(readFileSync(path.join(remote, 'refs/heads/main'), 'utf8'), /^[0-9a-f]{40}\n$/)
             mkdirSync(artifactsDir, { recursive: true })
             await page.screenshot({ path: path.join(artifactsDir, `sync-${theme}.png`) })
+            // And the section from its heading down, where the remote is.
+            await section.evaluate((el) => el.scrollIntoView({ block: 'start' }))
+            await page.screenshot({ path: path.join(artifactsDir, `sync-${theme}-top.png`) })
             assert.match(server.readSettings(), /"vederuzo:syncEvery": "15"/)
             assert.deepEqual(realErrors(errors), [])
           },

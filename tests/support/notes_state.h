@@ -48,7 +48,9 @@ public:
         return state.index->with([](Database& db) {
             Statement& count = db.cached("SELECT COUNT(*) FROM notes");
             count.step();
-            return static_cast<std::size_t>(count.integer(0));
+            const auto rows = static_cast<std::size_t>(count.integer(0));
+            count.reset();
+            return rows;
         });
     }
     bool is_indexed(const std::string& id) {

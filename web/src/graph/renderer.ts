@@ -247,8 +247,29 @@ function drawLabels(ctx: CanvasRenderingContext2D, s: Scene): void {
     const sy = (y[i] - cam.y) * cam.zoom + height / 2 + radius[i] * cam.zoom + 3
     if (sx < -200 || sx > width + 200 || sy < -40 || sy > height + 40) continue
     ctx.globalAlpha = alpha
-    ctx.strokeText(s.labels[i], sx, sy)
-    ctx.fillText(s.labels[i], sx, sy)
+    // The small graph beside a page cannot be panned to read a cut label: its labels stay
+    // whole inside the canvas, shortened with "…" when wider than it.
+    const label = s.compact ? fitLabel(ctx, s.labels[i], width - 2 * LABEL_MARGIN) : s.labels[i]
+    const lx = s.compact ? labelCentre(sx, ctx.measureText(label).width, width) : sx
+    ctx.strokeText(label, lx, sy)
+    ctx.fillText(label, lx, sy)
   }
   ctx.globalAlpha = 1
+}
+
+const LABEL_MARGIN = 2
+
+/** The text shortened with "…" until it is at most `room` pixels wide. */
+function fitLabel(ctx: CanvasRenderingContext2D, text: string, room: number): string {
+  if (ctx.measureText(text).width <= room) return text
+  let end = text.length
+  while (end > 1 && ctx.measureText(`${text.slice(0, end)}…`).width > room) end--
+  return `${text.slice(0, end)}…`
+}
+
+/** Where a label `textWidth` wide centred under `sx` is drawn so that it stays inside `canvasWidth`. */
+export function labelCentre(sx: number, textWidth: number, canvasWidth: number): number {
+  const half = textWidth / 2 + LABEL_MARGIN
+  if (half * 2 >= canvasWidth) return canvasWidth / 2
+  return Math.min(Math.max(sx, half), canvasWidth - half)
 }

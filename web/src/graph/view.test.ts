@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { COMPACT_VIEW, FULL_VIEW, fitCamera, toScreen, toWorld, wheelFactor, zoomAbout } from './camera'
-import { labelOpacity, labelText, nodeRadius } from './renderer'
+import { labelCentre, labelOpacity, labelText, nodeRadius } from './renderer'
 import type { Vertex } from './types'
 
 const saved: string[] = []
@@ -64,6 +64,17 @@ describe('drawing rules', () => {
     expect(labelOpacity(1.05 * 2 ** -1.8 * 1.5, -3, false)).toBeCloseTo(1)
     expect(labelText('a'.repeat(40))).toBe('a'.repeat(40))
     expect(labelText('é'.repeat(41))).toBe(`${'é'.repeat(38)}…`)
+  })
+
+  it('a label of the small graph stays whole inside its canvas', () => {
+    // [node x, label width, canvas width] → label centre
+    const cases: [number, number, number, number][] = [
+      [100, 40, 200, 100], // room on both sides: under its node
+      [10, 100, 200, 52], // near the left edge: pushed right
+      [195, 60, 200, 168], // near the right edge: pushed left
+      [30, 250, 200, 100], // wider than the canvas (already shortened): centred
+    ]
+    for (const [sx, textWidth, canvasWidth, centre] of cases) expect(labelCentre(sx, textWidth, canvasWidth)).toBe(centre)
   })
 })
 
