@@ -249,15 +249,14 @@ void end_line(std::string& out) {
 }  // namespace
 
 std::string without_match_marks(std::string_view text) {
+    // Byte by byte, dropping a mark as soon as the output ends with one: stray bytes on both
+    // sides of a removed mark can join into a new one, which goes as well.
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::string_view rest = text.substr(i);
-        if (rest.starts_with(kMatchStart) || rest.starts_with(kMatchEnd)) {
-            i += 2;
-            continue;
-        }
-        out += text[i];
+    for (const char c : text) {
+        out += c;
+        static_assert(kMatchStart.size() == kMatchEnd.size());
+        if (out.ends_with(kMatchStart) || out.ends_with(kMatchEnd)) out.resize(out.size() - kMatchStart.size());
     }
     return out;
 }
@@ -296,6 +295,10 @@ std::string body_words(std::string_view markdown) {
         end_line(out);
     }
     if (!out.empty() && out.back() == '\n') out.pop_back();
+    // Each piece is free of marks, but stray bytes at the end of one and the start of the next
+    // (around dropped markup) can join into a mark.
+    if (out.find(kMatchStart) != std::string::npos || out.find(kMatchEnd) != std::string::npos)
+        out = without_match_marks(out);
     return out;
 }
 

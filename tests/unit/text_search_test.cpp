@@ -40,6 +40,23 @@ TEST(BodyWords, KeepsTheTextAndDropsTheSyntaxAround) {
     for (const auto& c : cases) EXPECT_EQ(body_words(c.markdown), c.words) << c.markdown;
 }
 
+TEST(BodyWords, RemovingAMarkNeverLeavesOneBehind) {
+    // Stray bytes around a mark, as a damaged file holds them: taking the mark out joins
+    // them into a mark of their own, whose bytes must go too.
+    const std::string cases[] = {
+        "a\xEE\x80\xEE\x80\x81\x80z",              // a start mark formed around an end mark
+        "a\xEE\xEE\x80\x80\x80\x81z",              // an end mark formed around a start mark
+        "a\xEE\x80\xEE\xEE\x80\x80\x80\x81\x80z",  // nested twice
+        "a\xEE\x80<u></u>\x80z",                   // joined where markup is dropped
+    };
+    for (const auto& text : cases) {
+        for (const std::string& words : {body_words(text), without_match_marks(text)}) {
+            EXPECT_EQ(words.find(kMatchStart), std::string::npos) << ::testing::PrintToString(text);
+            EXPECT_EQ(words.find(kMatchEnd), std::string::npos) << ::testing::PrintToString(text);
+        }
+    }
+}
+
 TEST(MatchExpression, QuotesEveryWordAndMakesTheLastAPrefix) {
     EXPECT_EQ(match_expression("  "), "");
     EXPECT_EQ(match_expression("cafe"), "\"cafe\"*");
