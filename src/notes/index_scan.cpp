@@ -229,7 +229,7 @@ private:
     Database& db_;
 };
 
-// A large page cache while a full rebuild writes every table: rows go in the order of the
+// A large page cache while a scan writes the tables: rows go in the order of the
 // listing, which is random for the tables' keys, and a small cache would write pages out and
 // read them back many times over before the commit. The default comes back afterwards, and
 // the memory with it.
@@ -268,8 +268,9 @@ public:
         // which the next start compares against as usual.
         std::optional<ForeignKeysOff> unchecked;
         if (full_) unchecked.emplace(db_);
-        std::optional<LargeCache> large_cache;
-        if (full_) large_cache.emplace(db_);
+        // A scan that finds many files changed (a burst from another program) rewrites rows all
+        // over the tables as well; the cache only grows as far as the work needs.
+        const LargeCache large_cache(db_);
         Transaction transaction(db_);
         if (full_) {
             clear_note_rows(db_);

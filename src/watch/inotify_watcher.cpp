@@ -84,20 +84,23 @@ private:
         for (;;) {
             int timeout = -1;
             if (pending.any) {
-                const auto due = std::min(pending.last + coalescing_.quiet, pending.first + coalescing_.at_most);
-                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
-                timeout = static_cast<int>(std::max<long long>(0, wait));
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due(pending) - Clock::now());
+                timeout = static_cast<int>(std::max<long long>(0, wait.count()));
             }
             pollfd fds[] = {{wake_.get(), POLLIN, 0}, {inotify_.get(), POLLIN, 0}};
             if (::poll(fds, 2, timeout) < 0 && errno != EINTR) return;
             if (fds[0].revents != 0) return;
             if (fds[1].revents != 0) take_events(pending);
-            if (!pending.any) continue;
-            const auto now = Clock::now();
-            if (now < pending.last + coalescing_.quiet && now < pending.first + coalescing_.at_most) continue;
+            if (!pending.any || Clock::now() < due(pending)) continue;
             report(handler, pending);
             pending = {};
         }
+    }
+
+    Clock::time_point due(const Pending& pending) const {
+        const bool burst = pending.overflow || pending.names.size() > coalescing_.burst_names;
+        return std::min(pending.last + coalescing_.quiet,
+                        pending.first + (burst ? coalescing_.burst_at_most : coalescing_.at_most));
     }
 
     void take_events(Pending& pending) {

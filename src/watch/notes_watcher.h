@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,10 +17,14 @@ struct FolderChanges {
 };
 
 // When a report goes out: once the folder has been quiet for `quiet`, or `at_most` after the
-// first change of a burst, whichever comes first.
+// first change, whichever comes first. A burst (more than burst_names files, or events lost)
+// is waited out until quiet, for at most burst_at_most: taking it in pieces would read the
+// files of each piece again at the next (their stamps are too fresh to trust).
 struct Coalescing {
     std::chrono::milliseconds quiet{200};
     std::chrono::milliseconds at_most{1000};
+    std::size_t burst_names = 500;
+    std::chrono::milliseconds burst_at_most{10000};
 };
 
 // Watches the notes folder for note files created, changed, renamed or deleted, and hands
