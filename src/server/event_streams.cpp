@@ -38,6 +38,16 @@ EventStreams::~EventStreams() {
     ::close(wake_fd_);
 }
 
+void EventStreams::retire(int fd) {
+    ::shutdown(fd, SHUT_RDWR);
+    retired_.push_back(fd);
+}
+
+void EventStreams::close_retired() {
+    for (const int fd : retired_) ::close(fd);
+    retired_.clear();
+}
+
 bool EventStreams::write_all(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -67,7 +77,7 @@ void EventStreams::open(int fd) {
             return;
         }
         if (fds_.size() >= kMaxStreams) {
-            ::close(fds_.front());
+            retire(fds_.front());
             fds_.erase(fds_.begin());
         }
         fds_.push_back(fd);
@@ -81,9 +91,10 @@ void EventStreams::send(std::string_view event, std::string_view data) {
     const std::lock_guard lock(mutex_);
     std::erase_if(fds_, [&](int fd) {
         if (write_all(fd, text)) return false;
-        ::close(fd);
+        retire(fd);
         return true;
     });
+    wake();
 }
 
 void EventStreams::close_all() {
@@ -91,14 +102,13 @@ void EventStreams::close_all() {
         const std::lock_guard lock(mutex_);
         if (closed_) return;
         closed_ = true;
-        for (const int fd : fds_) {
-            ::shutdown(fd, SHUT_RDWR);
-            ::close(fd);
-        }
+        for (const int fd : fds_) retire(fd);
         fds_.clear();
     }
     wake();
     if (thread_.joinable()) thread_.join();
+    const std::lock_guard lock(mutex_);
+    close_retired();
 }
 
 std::size_t EventStreams::count() const {
@@ -147,6 +157,8 @@ void EventStreams::run() {
             if (gone) ::close(fd);
             return gone;
         });
+        // This thread no longer polls or reads the retired numbers, so they can go.
+        close_retired();
     }
 }
 

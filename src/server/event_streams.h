@@ -36,12 +36,18 @@ public:
 private:
     void run();
     void wake() const;
+    // Ends a stream at once but keeps its descriptor open until the keep-alive thread closes
+    // it: that thread may still be polling or reading the number, and a number closed under
+    // it could be given to a new connection whose request it would then read.
+    void retire(int fd);
+    void close_retired();
     // Writes text in full within a short time; false when the client can't take it.
     static bool write_all(int fd, std::string_view text);
 
     const std::chrono::milliseconds keep_alive_;
     mutable std::mutex mutex_;
     std::vector<int> fds_;
+    std::vector<int> retired_;
     bool closed_ = false;
     int wake_fd_ = -1;
     std::thread thread_;
