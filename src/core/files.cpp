@@ -11,6 +11,7 @@
 
 #include "core/app_error.h"
 #include "core/random.h"
+#include "core/unique_fd.h"
 
 namespace duzarer {
 namespace {
@@ -22,22 +23,6 @@ constexpr const char* kNotARegularFile =
     "This is not a regular file (a folder, pipe, socket or device), so it is not read.";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 FileStamp stamp_of(const struct stat& info) {
     FileStamp stamp;
     stamp.size = static_cast<std::int64_t>(info.st_size);
@@ -47,7 +32,7 @@ FileStamp stamp_of(const struct stat& info) {
     return stamp;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<FileStamp> stamp_file(const std::filesystem::path& path) {
     struct stat info {};
@@ -70,7 +55,7 @@ std::string read_file(const std::filesystem::path& path) {
 void read_file_into(const std::filesystem::path& path, std::string& out, FileStamp* stamp) {
     out.clear();
     // Without blocking: opening a named pipe for reading would wait for a writer forever.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) throw AppError::io(last_error());
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throw AppError::io(last_error());
@@ -97,7 +82,7 @@ void read_file_into(const std::filesystem::path& path, std::string& out, FileSta
 }
 
 void sync_folder(const std::filesystem::path& folder) {
-    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) throw AppError::io(last_error());
     // Some file systems cannot sync a folder at all; there is nothing more to do on them.
     if (::fsync(fd.get()) != 0 && errno != EINVAL) throw AppError::io(last_error());
@@ -105,11 +90,11 @@ void sync_folder(const std::filesystem::path& folder) {
 
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
     const auto temp = path.parent_path() / ("." + path.filename().string() + "." + random_hex(kTemporaryRandomBytes) +
-                                        std::string(kTemporarySuffix));
+                                            std::string(kTemporarySuffix));
     // A file being replaced keeps its permission bits, exactly as the user set them.
     struct stat old {};
     const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : mode));
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : mode));
     if (fd.get() < 0) throw AppError::io(last_error());
     auto fail = [&](std::error_code ec) {
         ::close(fd.release());
@@ -145,7 +130,8 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
 bool is_atomic_write_temporary_name(std::string_view name) {
     constexpr std::size_t hex_digits = 2 * kTemporaryRandomBytes;
     // ".", at least one character of the target's name, ".", the digits, the suffix.
-    if (name.size() < 3 + hex_digits + kTemporarySuffix.size() || name.front() != '.' || !name.ends_with(kTemporarySuffix))
+    if (name.size() < 3 + hex_digits + kTemporarySuffix.size() || name.front() != '.' ||
+        !name.ends_with(kTemporarySuffix))
         return false;
     name.remove_suffix(kTemporarySuffix.size());
     const std::string_view digits = name.substr(name.size() - hex_digits);
@@ -169,4 +155,4 @@ std::size_t remove_stale_temporary_files(const std::filesystem::path& folder) {
     return removed;
 }
 
-} // namespace duzarer
+}  // namespace duzarer

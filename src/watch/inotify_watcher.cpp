@@ -13,6 +13,7 @@
 
 #include "core/app_error.h"
 #include "core/files.h"
+#include "core/unique_fd.h"
 #include "notes/note_file_rules.h"
 #include "watch/notes_watcher.h"
 
@@ -29,23 +30,6 @@ constexpr std::uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB 
 constexpr std::size_t kMaxNames = 100'000;
 
 AppError last_io_error() { return AppError::io(std::error_code(errno, std::system_category())); }
-
-// A file descriptor closed with its owner.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 class InotifyWatcher final : public NotesWatcher {
 public:
@@ -148,8 +132,8 @@ private:
 
     const fs::path folder_;
     const Coalescing coalescing_;
-    Fd inotify_;
-    Fd wake_;
+    UniqueFd inotify_;
+    UniqueFd wake_;
     std::thread thread_;
 };
 
