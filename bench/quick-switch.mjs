@@ -4,23 +4,10 @@
 // Run after scripts/build.sh:  node bench/quick-switch.mjs [notes]
 import { loadavg } from 'node:os'
 import { launchBrowser, startServer } from '../tests/e2e/harness.mjs'
+import { notebookCorpus, stamp } from './notebookCorpus.mjs'
 
 const total = Number(process.argv[2] ?? 10000)
-const notebooks = Math.floor(total / 100)
-const pagesPerNotebook = 9
-const loose = total - notebooks * (pagesPerNotebook + 1)
-
-const notes = {}
-const stamp = (i) => new Date(Date.UTC(2025, 0, 1) + i * 60000).toISOString().replace(/\.\d+Z$/, 'Z')
-for (let n = 0; n < notebooks; n++) {
-  notes[`nb${n}.md`] = `---\nid: nb${n}\ntitle: Notebook ${n}\nkind: folder\nsubject: Subject ${n % 12}\nupdatedAt: ${stamp(n)}\n---\n`
-  for (let p = 0; p < pagesPerNotebook; p++) {
-    notes[`nb${n}p${p}.md`] = `---\nid: nb${n}p${p}\ntitle: Page ${p} of ${n}\nfolder: nb${n}\nposition: ${p + 1}\nupdatedAt: ${stamp(n)}\n---\nBody\n`
-  }
-}
-for (let i = 0; i < loose; i++) {
-  notes[`n${i}.md`] = `---\nid: n${i}\ntitle: Note number ${i} with a longer title\nsubject: Subject ${i % 12}\nupdatedAt: ${stamp(i)}\n---\nBody ${i}\n`
-}
+const { notes } = notebookCorpus(total, (i) => `---\nid: n${i}\ntitle: Note number ${i} with a longer title\nsubject: Subject ${i % 12}\nupdatedAt: ${stamp(i)}\n---\nBody ${i}\n`)
 
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor((p / 100) * values.length))]
 
