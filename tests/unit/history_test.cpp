@@ -123,6 +123,11 @@ TEST_F(HistoryTest, SavesAreCoalescedIntoOneCommitPerPageOnceQuiet) {
     // Long enough that the four saves below fall within it even on a loaded machine.
     auto history = open(std::chrono::seconds(5));
     history->start();
+    // The first round records the folder as it finds it; saves made while it runs go into that
+    // first commit, so they wait for it here.
+    for (int i = 0; i < 400 && commit_summaries(*history).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(commit_summaries(*history).size(), 1u);
     const Note first = save_note(notes.state, page_input("p", "Plan", "one")).note;
     save_note(notes.state, page_input("p", "Plan", "one two"));
     save_note(notes.state, page_input("p", "Plan", "one two three"));
