@@ -21,8 +21,12 @@ export interface XmlAttribute {
   value: string
 }
 
+/** Most elements have no children: they all share this list until they get one. */
+const NO_CHILDREN: XmlElement[] = []
+
 export class XmlElement {
-  readonly children: XmlElement[] = []
+  /** Read-only to everyone but the parser. */
+  children: XmlElement[] = NO_CHILDREN
   /** The element's own text pieces (not its children's). */
   text = ''
   constructor(
@@ -54,11 +58,6 @@ const NO_ATTRIBUTES: XmlAttribute[] = []
 const TOKEN = /<(\/?)([A-Za-z_][\w.:-]*)((?:\s+[^\s=/>]+\s*=\s*(?:"[^"]*"|'[^']*'))*)\s*(\/?)>|<!--[\s\S]*?-->|<\?[\s\S]*?\?>|<!\[CDATA\[([\s\S]*?)\]\]>|<!DOCTYPE(?:[^[>]|\[[^\]]*\])*>|([^<]+)|</g
 const ATTRIBUTE = /([^\s=/>]+)\s*=\s*(?:"([^"]*)"|'([^']*)')/g
 
-function splitName(name: string): [string, string] {
-  const colon = name.indexOf(':')
-  return colon < 0 ? ['', name] : [name.slice(0, colon), name.slice(colon + 1)]
-}
-
 /** The root element of an XML text; a malformed text fails with a plain sentence. */
 export function parseXmlTree(xml: string): XmlElement {
   const top = new XmlElement('', '#document', [], null, new Map())
@@ -66,7 +65,11 @@ export function parseXmlTree(xml: string): XmlElement {
   TOKEN.lastIndex = 0
   for (let m = TOKEN.exec(xml); m; m = TOKEN.exec(xml)) {
     if (m[2] !== undefined) {
-      const [prefix, localName] = splitName(m[2])
+      // Names are split by hand: a pair per element would be hundreds of thousands of arrays.
+      const name = m[2]
+      const colon = name.indexOf(':')
+      const prefix = colon < 0 ? '' : name.slice(0, colon)
+      const localName = colon < 0 ? name : name.slice(colon + 1)
       if (m[1] === '/') {
         if (current === top || current.localName !== localName || current.prefix !== prefix) throw new Error(DAMAGED)
         current = current.parent!
@@ -76,8 +79,11 @@ export function parseXmlTree(xml: string): XmlElement {
       let namespaces = current.namespaces
       if (m[3]) {
         attributes = []
-        for (const a of m[3].matchAll(ATTRIBUTE)) {
-          const [aPrefix, aLocal] = splitName(a[1])
+        ATTRIBUTE.lastIndex = 0
+        for (let a = ATTRIBUTE.exec(m[3]); a; a = ATTRIBUTE.exec(m[3])) {
+          const aColon = a[1].indexOf(':')
+          const aPrefix = aColon < 0 ? '' : a[1].slice(0, aColon)
+          const aLocal = aColon < 0 ? a[1] : a[1].slice(aColon + 1)
           const value = decodeEntities(a[2] ?? a[3] ?? '')
           if (aPrefix === 'xmlns' || (aPrefix === '' && aLocal === 'xmlns')) {
             if (namespaces === current.namespaces) namespaces = new Map(namespaces)
@@ -86,6 +92,7 @@ export function parseXmlTree(xml: string): XmlElement {
         }
       }
       const element = new XmlElement(prefix, localName, attributes, current, namespaces)
+      if (current.children === NO_CHILDREN) current.children = []
       current.children.push(element)
       if (m[4] !== '/') current = element
     } else if (m[5] !== undefined) current.text += m[5]
