@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <deque>
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -17,7 +18,6 @@
 #include "core/app_error.h"
 #include "core/files.h"
 #include "core/parallel.h"
-#include "core/text_map.h"
 #include "core/unicode.h"
 #include "notes/index.h"
 #include "notes/index_rows.h"
@@ -39,6 +39,7 @@ constexpr std::int64_t kSettleNs = 2'000'000'000;
 constexpr std::size_t kReaderThreads = 8;
 constexpr std::size_t kReadAhead = 1024;  // files read ahead of the one being written
 constexpr std::size_t kChunk = 32;        // files a thread takes at a time
+constexpr std::size_t kStatRun = 256;     // files a thread stats at a time
 
 std::int64_t now_ns() {
     timespec now{};
@@ -280,10 +281,27 @@ public:
         }
         checked_ns_ = now_ns();
         NoteRowWriter writer(db_);
+        // Files whose records still hold are taken from them; only the others are read, on
+        // several threads, and every entry is still taken in listing order.
+        std::vector<const FileRecord*> unchanged(entries_.size(), nullptr);
+        const std::vector<std::size_t> to_read = full_ ? every_entry() : match_records(folder, unchanged);
+        std::size_t next_unchanged = 0;
+        const auto take_unchanged_before = [&](std::size_t end) {
+            for (; next_unchanged < end; ++next_unchanged)
+                if (const FileRecord* record = unchanged[next_unchanged]) take_unchanged(next_unchanged, *record);
+        };
         produce_in_parallel_consume_in_order<FileOutcome>(
-            entries_.size(), kReaderThreads, kReadAhead, kChunk, [&](std::size_t i) { return look_at(folder, i); },
-            [&](std::size_t i, FileOutcome&& outcome) { take(writer, i, std::move(outcome)); });
-        if (!full_) settle_rows(writer);
+            to_read.size(), kReaderThreads, kReadAhead, kChunk,
+            [&](std::size_t k) { return look_at(folder, to_read[k]); },
+            [&](std::size_t k, FileOutcome&& outcome) {
+                take_unchanged_before(to_read[k]);
+                take(writer, to_read[k], std::move(outcome));
+            });
+        take_unchanged_before(entries_.size());
+        // When no file was read and none went missing, the rows are as the last scan and the
+        // app's own writes left them (each of which changes its file first), so the rows need
+        // no second look.
+        if (!full_ && (changed_ || !every_record_seen())) settle_rows(writer);
         forget_missing_files();
         if (full_) create_secondary_indexes(db_);
 
@@ -308,6 +326,7 @@ private:
         bool row_written = false;  // its row was written in this scan
         bool has_row = false;      // settle_rows found a row for the id
     };
+    using HolderTable = std::unordered_map<std::string_view, Holder>;
 
     fs::path path_of(std::size_t i) const { return notes_dir_ / entries_[i].name; }
     // The path as the rows and the printed lines show it, path_to_text(path_of(i)): names
@@ -323,6 +342,57 @@ private:
         const std::string& name = entries_[i].name;
         return path.size() == shown_prefix_.size() + name.size() && path.starts_with(shown_prefix_) &&
                path.ends_with(name);
+    }
+
+    std::vector<std::size_t> every_entry() const {
+        std::vector<std::size_t> all(entries_.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        return all;
+    }
+
+    // Stats every entry on several threads and notes the records that still hold; returns
+    // the entries to look at further, in listing order. Entries that are gone are neither.
+    std::vector<std::size_t> match_records(const OpenFolder& folder, std::vector<const FileRecord*>& unchanged) const {
+        enum : char { kGone, kUnchanged, kToRead };
+        std::vector<char> state(entries_.size(), kToRead);
+        const std::size_t runs = (entries_.size() + kStatRun - 1) / kStatRun;
+        for_each_index_in_parallel(runs, kReaderThreads, [&](std::size_t run) {
+            const std::size_t end = std::min(entries_.size(), (run + 1) * kStatRun);
+            for (std::size_t i = run * kStatRun; i < end; ++i) {
+                const NoteFileEntry& entry = entries_[i];
+                if (entry.name_problem) continue;
+                const auto stamp = stamp_file_at(folder.fd(), entry.name.c_str());
+                if (!stamp) {
+                    state[i] = kGone;
+                    continue;
+                }
+                const FileRecord* record = records_.find(entry.name);
+                if (record && still_holds(*record, *stamp)) {
+                    unchanged[i] = record;
+                    state[i] = kUnchanged;
+                }
+            }
+        });
+        std::vector<std::size_t> to_read;
+        for (std::size_t i = 0; i < state.size(); ++i)
+            if (state[i] == kToRead) to_read.push_back(i);
+        return to_read;
+    }
+
+    // On the scan's thread, in listing order: a file taken from its record.
+    void take_unchanged(std::size_t i, const FileRecord& record) {
+        record.seen = true;
+        if (!record.note_id.empty()) {
+            const auto [best, first] = best_.try_emplace(record.note_id, Holder{i});
+            const bool holds = first || holds_id_before(path_of(i), path_of(best->second.entry), record.note_id);
+            note_holder(best, first, holds, i, false);
+        }
+        if (!record.problem.empty()) lines_.emplace_back(i, record.problem);
+    }
+
+    bool every_record_seen() const {
+        return std::all_of(records_.all().begin(), records_.all().end(),
+                           [](const FileRecord& record) { return record.seen; });
     }
 
     // On a reader thread: the file's outcome, from its record when it has not changed.
@@ -370,7 +440,9 @@ private:
     }
 
     void hold(NoteRowWriter& writer, std::size_t i, FileOutcome& outcome) {
-        const std::string& id = outcome.id();
+        // The table keeps views: ids of records live as long as the scan, read ones are kept.
+        const std::string_view id = outcome.record ? std::string_view(outcome.record->note_id)
+                                                   : std::string_view(read_ids_.emplace_back(outcome.note_id));
         const auto [best, first] = best_.try_emplace(id, Holder{i});
         const bool holds = first || holds_id_before(path_of(i), path_of(best->second.entry), id);
         if (holds && outcome.row) {
@@ -385,12 +457,18 @@ private:
                 return;
             }
         }
+        note_holder(best, first, holds, i, outcome.row.has_value());
+    }
+
+    // Notes the outcome of file i's claim to the id of `best`: either it holds the id now
+    // and the file that held it before is left out, or it is left out itself.
+    void note_holder(HolderTable::iterator best, bool first, bool holds, std::size_t i, bool row_written) {
         if (!holds) {
-            left_out_.emplace_back(entries_[i].name, id);
+            left_out_.emplace_back(entries_[i].name, best->first);
             return;
         }
-        if (!first) left_out_.emplace_back(entries_[best->second.entry].name, id);
-        best->second = {i, outcome.row.has_value(), false};
+        if (!first) left_out_.emplace_back(entries_[best->second.entry].name, best->first);
+        best->second = {i, row_written, false};
     }
 
     void record(const std::string& name, const FileStamp& stamp, const std::string& note_id, const std::string& line) {
@@ -419,7 +497,7 @@ private:
     // whose file is unchanged and still holds its id is left as it is.
     void settle_rows(NoteRowWriter& writer) {
         std::vector<std::string> gone;
-        std::vector<const std::pair<const std::string, Holder>*> to_read;
+        std::vector<const HolderTable::value_type*> to_read;
         {
             Statement rows(db_, "SELECT id, path FROM notes");
             while (rows.step()) {
@@ -445,7 +523,7 @@ private:
             if (again.row && again.note_id == holder->first)
                 writer.write(*again.row, true);
             else
-                writer.remove(holder->first);  // changed meanwhile; the next start sees it
+                writer.remove(std::string(holder->first));  // changed meanwhile; the next start sees it
         }
         changed_ = changed_ || !gone.empty() || !to_read.empty();
     }
@@ -465,7 +543,8 @@ private:
     std::int64_t checked_ns_ = 0;
     std::vector<NoteFileEntry> entries_;
     FileRecords records_;
-    TextMap<Holder> best_;                                       // id -> the file holding it so far
+    HolderTable best_;                                           // id -> the file holding it so far
+    std::deque<std::string> read_ids_;                           // the ids of files read, for best_
     std::vector<std::pair<std::size_t, std::string>> lines_;     // entry -> its line
     std::vector<std::pair<std::string, std::string>> left_out_;  // file name, id another file holds
     std::size_t files_read_ = 0;

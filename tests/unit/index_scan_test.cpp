@@ -368,6 +368,13 @@ TEST(IndexScan, EqualsAFullRebuildWhateverHappensBetweenStarts) {
             ASSERT_EQ(lines, expected.lines) << "seed " << seed << " round " << round;
             ASSERT_EQ(rows, expected.rows) << "seed " << seed << " round " << round;
             if (!report.full) ++incremental_scans;
+
+            // Started again with nothing changed: every file is taken from its record.
+            const IndexScanReport again = refresh(s, lines);
+            ASSERT_EQ(again.files_read, 0u) << "seed " << seed << " round " << round;
+            ASSERT_EQ(lines, expected.lines) << "seed " << seed << " round " << round;
+            ASSERT_EQ(s.state.index->with([](Database& db) { return dump(db); }), expected.rows)
+                << "seed " << seed << " round " << round;
         }
         EXPECT_GE(incremental_scans, 24u) << "seed " << seed;  // only the first start reads everything
     }
