@@ -6,8 +6,8 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <deque>
 #include <ctime>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <optional>
