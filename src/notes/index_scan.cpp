@@ -103,12 +103,13 @@ struct FileRecord {
     mutable bool seen = false;  // set by the scan's thread only
 };
 
-// The records in name order, with a hash table on top.
+// The records, in name order as the index keeps them.
 class FileRecords {
 public:
     void load(Database& db) {
-        Statement select(
-            db, "SELECT name, size, modified_ns, changed_ns, inode, checked_ns, note_id, problem FROM note_files");
+        Statement select(db,
+                         "SELECT name, size, modified_ns, changed_ns, inode, checked_ns, note_id, problem FROM "
+                         "note_files ORDER BY name");
         while (select.step()) {
             FileRecord& record = records_.emplace_back();
             record.name = select.text(0);
@@ -118,18 +119,41 @@ public:
             record.note_id = select.text(6);
             record.problem = select.text(7);
         }
-        by_name_.reserve(records_.size());
-        for (const auto& record : records_) by_name_.emplace(record.name, &record);
     }
-    const FileRecord* find(std::string_view name) const {
-        const auto found = by_name_.find(name);
-        return found == by_name_.end() ? nullptr : found->second;
+
+    // The record of each entry, or null: the entries are taken in name order beside the
+    // records, which costs far less than looking up tens of thousands of names one by one.
+    std::vector<const FileRecord*> match(const std::vector<NoteFileEntry>& entries) const {
+        std::vector<const FileRecord*> found(entries.size(), nullptr);
+        if (records_.empty()) return found;
+        // Sorted by the names' first bytes, which mostly decide, then by the whole names.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) order[i] = {leading_bytes(entries[i].name), i};
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return entries[a.second].name < entries[b.second].name;
+        });
+        std::size_t r = 0;
+        for (const auto& [leading, i] : order) {
+            const std::string& name = entries[i].name;
+            while (r < records_.size() && records_[r].name < name) ++r;
+            if (r < records_.size() && records_[r].name == name) found[i] = &records_[r];
+        }
+        return found;
     }
+
     const std::vector<FileRecord>& all() const { return records_; }
 
 private:
+    // The first eight bytes as a number that sorts as the bytes do.
+    static std::uint64_t leading_bytes(std::string_view name) {
+        std::uint64_t value = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            value = value << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+        return value;
+    }
+
     std::vector<FileRecord> records_;
-    std::unordered_map<std::string_view, const FileRecord*> by_name_;  // views into records_
 };
 
 // The record still tells what the file holds: same stamp, and the stamp was settled when taken.
@@ -262,7 +286,10 @@ public:
 
         const OpenFolder folder(notes_dir_);
         entries_ = list_note_files(folder, notes_dir_);
-        if (!full_) records_.load(db_);
+        if (!full_) {
+            records_.load(db_);
+            record_of_ = records_.match(entries_);
+        }
         best_.reserve(entries_.size());
 
         // One transaction: a start cut short leaves the index as the previous one left it,
@@ -298,10 +325,7 @@ public:
                 take(writer, to_read[k], std::move(outcome));
             });
         take_unchanged_before(entries_.size());
-        // When no file was read and none went missing, the rows are as the last scan and the
-        // app's own writes left them (each of which changes its file first), so the rows need
-        // no second look.
-        if (!full_ && (changed_ || !every_record_seen())) settle_rows(writer);
+        if (!full_ && !rows_are_settled()) settle_rows(writer);
         forget_missing_files();
         if (full_) create_secondary_indexes(db_);
 
@@ -366,7 +390,7 @@ private:
                     state[i] = kGone;
                     continue;
                 }
-                const FileRecord* record = records_.find(entry.name);
+                const FileRecord* record = record_of_[i];
                 if (record && still_holds(*record, *stamp)) {
                     unchanged[i] = record;
                     state[i] = kUnchanged;
@@ -390,6 +414,16 @@ private:
         if (!record.problem.empty()) lines_.emplace_back(i, record.problem);
     }
 
+    // When no file was read and none went missing, the rows are as the last scan and the
+    // app's own writes left them: each such write changes, adds or removes its file first.
+    // One exception: a page the app added and another program removed before this start
+    // still has its row, and no record; the count of rows tells.
+    bool rows_are_settled() {
+        if (changed_ || !every_record_seen()) return false;
+        Statement count(db_, "SELECT count(*) FROM notes");
+        return count.step() && static_cast<std::size_t>(count.integer(0)) == best_.size();
+    }
+
     bool every_record_seen() const {
         return std::all_of(records_.all().begin(), records_.all().end(),
                            [](const FileRecord& record) { return record.seen; });
@@ -407,7 +441,7 @@ private:
         if (!full_) {
             const auto stamp = stamp_file_at(folder.fd(), entry.name.c_str());
             if (!stamp) return {};  // gone, or not a regular file after all
-            const FileRecord* record = records_.find(entry.name);
+            const FileRecord* record = record_of_[i];
             if (record && still_holds(*record, *stamp)) {
                 FileOutcome out;
                 out.present = true;
@@ -432,7 +466,7 @@ private:
         if (!outcome.left_out_line().empty()) lines_.emplace_back(i, outcome.left_out_line());
         if (outcome.record || entries_[i].name_problem) return;
         const std::string& name = entries_[i].name;
-        if (const FileRecord* old = records_.find(name)) old->seen = true;
+        if (!full_ && record_of_[i]) record_of_[i]->seen = true;
         if (outcome.stamp)
             record(name, *outcome.stamp, outcome.note_id, outcome.line);
         else if (!full_)
@@ -543,6 +577,7 @@ private:
     std::int64_t checked_ns_ = 0;
     std::vector<NoteFileEntry> entries_;
     FileRecords records_;
+    std::vector<const FileRecord*> record_of_;  // each entry's record, in a scan that keeps them
     HolderTable best_;                                           // id -> the file holding it so far
     std::deque<std::string> read_ids_;                           // the ids of files read, for best_
     std::vector<std::pair<std::size_t, std::string>> lines_;     // entry -> its line
