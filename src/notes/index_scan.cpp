@@ -577,7 +577,7 @@ private:
     std::int64_t checked_ns_ = 0;
     std::vector<NoteFileEntry> entries_;
     FileRecords records_;
-    std::vector<const FileRecord*> record_of_;  // each entry's record, in a scan that keeps them
+    std::vector<const FileRecord*> record_of_;                   // each entry's record, in a scan that keeps them
     HolderTable best_;                                           // id -> the file holding it so far
     std::deque<std::string> read_ids_;                           // the ids of files read, for best_
     std::vector<std::pair<std::size_t, std::string>> lines_;     // entry -> its line
