@@ -25,11 +25,12 @@ void register_asset_commands(CommandTable& table) {
     Command save_raw{"save_asset_raw", Mode::Blocking, {}, [](CommandContext& context, const Args&) -> Json {
                          if (context.body_is_json)
                              throw AppError::validation("save_asset_raw expects a binary invoke body");
+                         const std::string subdir = raw_upload_subdir(context.headers);
                          if (context.body_file)
                              return save_received_asset(context.state.assets_dir(), *context.body_file,
-                                                        raw_upload_extension(context.headers));
+                                                        raw_upload_extension(context.headers), subdir);
                          return save_asset(context.state.assets_dir(), context.raw_body,
-                                           raw_upload_extension(context.headers), std::nullopt, std::nullopt);
+                                           raw_upload_extension(context.headers), std::nullopt, subdir);
                      }};
     save_raw.raw_body = true;
     table.add(std::move(save_raw));
