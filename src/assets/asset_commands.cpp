@@ -65,7 +65,9 @@ void register_asset_commands(CommandTable& table) {
                    return nullptr;
                }});
 
-    table.add({"get_storage_usage", Mode::Async, {}, [](CommandContext& context, const Args&) -> Json {
+    // The page history's objects are counted once and then only again where files came or went.
+    auto history_objects = std::make_shared<SettledFolderSizes>();
+    table.add({"get_storage_usage", Mode::Async, {}, [history_objects](CommandContext& context, const Args&) -> Json {
                    AppState& state = context.state;
                    const auto membership = state.index->with([](Database& db) { return notebook_membership(db); });
                    std::filesystem::path app_data;
@@ -76,7 +78,7 @@ void register_asset_commands(CommandTable& table) {
                    }
                    const StorageLocations where{state.notes_dir, state.trash_dir, state.backgrounds_dir(),
                                                 state.settings_file, app_data};
-                   return storage_usage_to_json(measure_storage(membership, where));
+                   return storage_usage_to_json(measure_storage(membership, where, *history_objects));
                }});
 }
 
