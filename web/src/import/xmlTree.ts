@@ -171,36 +171,49 @@ function doctypeEnd(xml: string, at: number): number {
   return -1
 }
 
-/** The first colon of the name between `start` and `end`, or -1. */
-function colonIn(xml: string, start: number, end: number): number {
-  for (let i = start; i < end; i++) if (xml.charCodeAt(i) === Char.Colon) return i
-  return -1
+interface Name {
+  prefix: string
+  localName: string
 }
 
-/** The prefix of the name between `start` and `end` ("" when it has none). */
-function prefixOf(xml: string, start: number, end: number): string {
-  const colon = colonIn(xml, start, end)
-  return colon < 0 ? '' : xml.slice(start, colon)
+/**
+ * The names of one document, each split once and kept once: a document repeats a few dozen
+ * names hundreds of thousands of times, and every copy kept in the tree is work for the
+ * garbage collector.
+ */
+class NameTable {
+  private readonly names = new Map<string, Name>()
+
+  at(xml: string, start: number, end: number): Name {
+    const qualified = xml.slice(start, end)
+    let name = this.names.get(qualified)
+    if (!name) {
+      const colon = qualified.indexOf(':')
+      name = colon < 0 ? { prefix: '', localName: qualified } : { prefix: qualified.slice(0, colon), localName: qualified.slice(colon + 1) }
+      this.names.set(qualified, name)
+    }
+    return name
+  }
 }
 
-/** The name between `start` and `end` without its prefix. */
-function localNameOf(xml: string, start: number, end: number): string {
-  const colon = colonIn(xml, start, end)
-  return colon < 0 ? xml.slice(start, end) : xml.slice(colon + 1, end)
-}
+/** Short attribute values ("1", "preserve", style ids) are kept once too. */
+const SHARED_VALUE_LENGTH = 16
 
 /** The element of the tag just read, with its attributes and namespaces. */
-function startElement(xml: string, parent: XmlElement): XmlElement {
-  const prefix = prefixOf(xml, tag.nameStart, tag.nameEnd)
-  const localName = localNameOf(xml, tag.nameStart, tag.nameEnd)
+function startElement(xml: string, parent: XmlElement, names: NameTable, values: Map<string, string>): XmlElement {
+  const { prefix, localName } = names.at(xml, tag.nameStart, tag.nameEnd)
   let attributes = NO_ATTRIBUTES
   let namespaces = parent.namespaces
   const offsets = tag.offsets
   if (tag.offsetCount > 0) attributes = []
   for (let k = 0; k < tag.offsetCount; k += 4) {
-    const attributePrefix = prefixOf(xml, offsets[k], offsets[k + 1])
-    const attributeName = localNameOf(xml, offsets[k], offsets[k + 1])
-    const value = decodeEntities(xml.slice(offsets[k + 2], offsets[k + 3]))
+    const { prefix: attributePrefix, localName: attributeName } = names.at(xml, offsets[k], offsets[k + 1])
+    let value = decodeEntities(xml.slice(offsets[k + 2], offsets[k + 3]))
+    if (value.length <= SHARED_VALUE_LENGTH) {
+      const shared = values.get(value)
+      if (shared === undefined) values.set(value, value)
+      else value = shared
+    }
     if (attributePrefix === 'xmlns' || (attributePrefix === '' && attributeName === 'xmlns')) {
       if (namespaces === parent.namespaces) namespaces = new Map(namespaces)
       namespaces.set(attributePrefix === '' ? '' : attributeName, value)
@@ -213,6 +226,8 @@ function startElement(xml: string, parent: XmlElement): XmlElement {
 export function parseXmlTree(xml: string): XmlElement {
   const top = new XmlElement('', '#document', [], null, new Map())
   let current = top
+  const names = new NameTable()
+  const values = new Map<string, string>()
   let at = 0
   while (at < xml.length) {
     if (xml.charCodeAt(at) !== Char.Less) {
@@ -223,17 +238,12 @@ export function parseXmlTree(xml: string): XmlElement {
     } else if (readTag(xml, at)) {
       at = tag.end
       if (tag.closing) {
-        if (
-          current === top ||
-          current.localName !== localNameOf(xml, tag.nameStart, tag.nameEnd) ||
-          current.prefix !== prefixOf(xml, tag.nameStart, tag.nameEnd)
-        ) {
-          throw new Error(DAMAGED)
-        }
+        const name = names.at(xml, tag.nameStart, tag.nameEnd)
+        if (current === top || current.localName !== name.localName || current.prefix !== name.prefix) throw new Error(DAMAGED)
         current = current.parent!
         continue
       }
-      const element = startElement(xml, current)
+      const element = startElement(xml, current, names, values)
       if (current.children === NO_CHILDREN) current.children = []
       current.children.push(element)
       if (!tag.selfClosing) current = element
