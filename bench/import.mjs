@@ -1,7 +1,8 @@
 // Importing large files in Chromium, as a person does from the home screen: a 5 MB Word
 // document, a 5 MB workbook, and a 50-page PDF as editable text and as page pictures. Times
-// run from choosing the file to the result notice (reading, storing pictures and saving the
-// page included). Also reports the size of the import chunks and the tab's memory at the end.
+// run from choosing the file to the page's file written (reading and storing pictures
+// included), and on to the result notice (the index updated and the saved page sent back).
+// Also reports the size of the import chunks and the tab's memory at the end.
 // Timings suffer from whatever else the machine runs: the load average is printed with them.
 // Run after scripts/build.sh:  node bench/import.mjs [runs] [only: a part of the case names]
 import { createRequire } from 'node:module'
@@ -113,7 +114,7 @@ function chunkSizes() {
   const dir = path.join(repoRoot, 'web/dist/assets')
   const report = {}
   for (const name of readdirSync(dir)) {
-    const kind = /^(flows|pdf|pdf\.worker\.min|index|PdfImportDialog)-/.exec(name)?.[1]
+    const kind = /^(flows|pdf|pdf\.worker\.min|index|PdfImportDialog|jszip\.min)-/.exec(name)?.[1]
     if (!kind) continue
     const bytes = readFileSync(path.join(dir, name))
     report[kind] = `${(bytes.length / 1024).toFixed(0)} KB (${(gzipSync(bytes).length / 1024).toFixed(0)} KB gzipped)`
@@ -147,18 +148,27 @@ try {
     // Done when the new page's file is there (other files come and go beside the pages).
     const pages = () => readdirSync(notes).filter((entry) => entry.endsWith('.md'))
     const before = new Set(pages())
+    const notice = page.getByRole('status').filter({ hasText: /^Imported / })
+    // The notice of the run before must be gone, so that the next one is this run's.
+    await notice.waitFor({ state: 'detached', timeout: 10000 })
     const chooser = page.waitForEvent('filechooser')
     const start = Date.now()
     await page.getByRole('button', { name: 'Import', exact: true }).click()
     await (await chooser).setFiles(file)
     if (mode) await page.getByRole('button', { name: mode === 'editable' ? /Editable document/ : /Pages as images/ }).click()
     while (pages().every((entry) => before.has(entry))) await new Promise((resolve) => setTimeout(resolve, 20))
-    return Date.now() - start
+    const saved = Date.now() - start
+    await notice.waitFor({ timeout: 120000 })
+    return { saved, notice: Date.now() - start }
   }
   for (const [name, mode] of CASES) {
     const times = []
     for (let run = 0; run < runs; run++) times.push(await timeImport(name, mode))
-    results[`${name}${mode ? ` (${mode})` : ''}`] = `${(statSync(path.join(server.home, name)).size / 1048576).toFixed(1)} MB, median ${median(times)} ms of ${times.join(', ')}`
+    const saved = times.map((t) => t.saved)
+    const noticed = times.map((t) => t.notice)
+    results[`${name}${mode ? ` (${mode})` : ''}`] =
+      `${(statSync(path.join(server.home, name)).size / 1048576).toFixed(1)} MB, page saved: median ${median(saved)} ms of ${saved.join(', ')}; ` +
+      `notice shown: median ${median(noticed)} ms of ${noticed.join(', ')}`
   }
   const cdp = await context.newCDPSession(page)
   await cdp.send('HeapProfiler.collectGarbage')

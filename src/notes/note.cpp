@@ -83,6 +83,38 @@ void append_summary_json(std::string& out, const NoteSummary& s) {
     out += '}';
 }
 
+void append_note_json(std::string& out, const Note& note) {
+    const Frontmatter& f = note.meta;
+    append_field(out, "{\"id\":", f.id);
+    append_field(out, ",\"title\":", f.title);
+    append_field(out, ",\"subject\":", f.subject);
+    out += ",\"tags\":[";
+    for (std::size_t i = 0; i < f.tags.size(); ++i) {
+        if (i > 0) out += ',';
+        append_json_string(out, f.tags[i]);
+    }
+    out += ']';
+    append_field(out, ",\"kind\":", f.kind);
+    append_field(out, ",\"folder\":", f.folder);
+    append_field(out, ",\"language\":", f.language);
+    append_field(out, ",\"font\":", f.font);
+    out += f.favorite ? ",\"favorite\":true" : ",\"favorite\":false";
+    out += f.pinned ? ",\"pinned\":true" : ",\"pinned\":false";
+    out += ",\"position\":";
+    out += std::to_string(f.position);
+    out += f.wrap ? ",\"wrap\":true" : ",\"wrap\":false";
+    out += f.preview ? ",\"preview\":true" : ",\"preview\":false";
+    append_field(out, ",\"sidebar\":", f.sidebar);
+    out += ",\"cursor\":";
+    out += std::to_string(f.cursor);
+    append_field(out, ",\"lastPage\":", f.last_page);
+    append_field(out, ",\"body\":", note.body);
+    append_field(out, ",\"createdAt\":", f.created_at);
+    append_field(out, ",\"updatedAt\":", f.updated_at);
+    append_field(out, ",\"path\":", note.path);
+    out += '}';
+}
+
 Json summaries_to_json(const std::vector<NoteSummary>& summaries) {
     Json j = Json::array();
     for (const auto& s : summaries) j.push_back(summary_to_json(s));

@@ -65,5 +65,8 @@ Json summaries_to_json(const std::vector<NoteSummary>& summaries);
 // Appends summary_to_json(summary) as JSON text, byte for byte as the JSON library writes it,
 // without building the value.
 void append_summary_json(std::string& out, const NoteSummary& summary);
+// The same for note_to_json(note): an imported page's body can be tens of megabytes, which the
+// library escapes a character at a time.
+void append_note_json(std::string& out, const Note& note);
 
 } // namespace duzarer

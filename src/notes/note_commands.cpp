@@ -5,8 +5,8 @@
 namespace duzarer {
 namespace {
 
-Json save_note_command(CommandContext& context, const Args& args) {
-    return saved_note_to_json(save_note(context.state, note_input_from_json(args.json("input"))));
+Reply save_note_command(CommandContext& context, const Args& args) {
+    return Reply::json_text(saved_note_json_text(save_note(context.state, note_input_from_json(args.json("input")))));
 }
 
 Json rename_note_command(CommandContext& context, const Args& args) {

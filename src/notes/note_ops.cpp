@@ -7,6 +7,7 @@
 #include "core/app_error.h"
 #include "core/files.h"
 #include "core/ids.h"
+#include "core/json_text.h"
 #include "core/unicode.h"
 #include "notes/index.h"
 #include "notes/index_batch.h"
@@ -254,6 +255,21 @@ Json saved_note_to_json(const SavedNote& saved) {
         json["keptOutsideVersion"] = std::move(copy);
     }
     return json;
+}
+
+std::string saved_note_json_text(const SavedNote& saved) {
+    std::string out;
+    out.reserve(saved.note.body.size() + 1024);
+    append_note_json(out, saved.note);
+    if (const auto& kept = saved.kept_outside_version) {
+        out.pop_back();  // the note's closing brace
+        out += ",\"keptOutsideVersion\":{\"id\":";
+        append_json_string(out, kept->bin_id);
+        out += ",\"title\":";
+        append_json_string(out, kept->title);
+        out += "}}";
+    }
+    return out;
 }
 
 void write_rewritten_note(AppState& state, const fs::path& path, std::string_view before, const Note& note) {

@@ -64,6 +64,8 @@ SavedNote save_note(AppState& state, const NoteInput& input);
 // The reply of save_note: the Note, and "keptOutsideVersion" ({id, title}) only when a copy
 // was kept, so that every other reply is the plain Note.
 Json saved_note_to_json(const SavedNote& saved);
+// saved_note_to_json(saved) as JSON text, written without building the value.
+std::string saved_note_json_text(const SavedNote& saved);
 // Writes a note that the app changed in fields the page does not hold, given the file's
 // text as it was read (see FileVersions::app_rewrote). Throws AppError.
 void write_rewritten_note(AppState& state, const std::filesystem::path& path, std::string_view before,

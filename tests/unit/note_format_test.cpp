@@ -9,6 +9,7 @@
 #include "notes/header_reader.h"
 #include "notes/note.h"
 #include "notes/note_format.h"
+#include "notes/note_ops.h"
 #include "support/temp_dir.h"
 
 namespace duzarer::testing {
@@ -576,6 +577,43 @@ TEST(SummaryJson, TheWrittenTextIsTheLibrarysByteForByte) {
     }
     written += ']';
     EXPECT_EQ(written, expected.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+TEST(SavedNoteJson, TheWrittenTextIsTheLibrarysByteForByte) {
+    const std::vector<std::string> texts = {"",
+                                            "plain title",
+                                            "say \"hi\" \\ there",
+                                            "tab\tnew\nline\r\b\f\x01\x1f\x7f",
+                                            "caf\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x98\x80",
+                                            "bad \xC3 byte \xFF\xFE end",
+                                            "</script>"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SavedNote saved;
+        Frontmatter& f = saved.note.meta;
+        f.id = texts[i];
+        f.title = texts[(i + 1) % texts.size()];
+        f.subject = texts[(i + 2) % texts.size()];
+        if (i % 3 != 0) f.tags = {texts[i], texts[(i + 3) % texts.size()]};
+        f.kind = i % 2 ? "folder" : "";
+        f.folder = texts[(i + 4) % texts.size()];
+        f.font = texts[(i + 5) % texts.size()];
+        f.favorite = i % 2 == 0;
+        f.pinned = i % 3 == 1;
+        f.position = i == 0 ? std::numeric_limits<std::int64_t>::min() : static_cast<std::int64_t>(i) * -7;
+        f.wrap = i % 2 == 1;
+        f.preview = i % 3 == 0;
+        f.sidebar = texts[(i + 6) % texts.size()];
+        f.cursor = i == 1 ? std::numeric_limits<std::uint64_t>::max() : i * 11;
+        f.last_page = texts[(i + 2) % texts.size()];
+        f.created_at = "2025-03-01T09:30:05Z";
+        f.updated_at = texts[(i + 3) % texts.size()];
+        saved.note.body = texts[i] + "\n\n" + texts[(i + 4) % texts.size()];
+        saved.note.path = "/notes/" + texts[i] + ".md";
+        if (i % 2 == 0) saved.kept_outside_version = KeptCopy{texts[(i + 1) % texts.size()], texts[i]};
+        EXPECT_EQ(saved_note_json_text(saved),
+                  saved_note_to_json(saved).dump(-1, ' ', false, Json::error_handler_t::replace))
+            << i;
+    }
 }
 
 }  // namespace duzarer::testing
