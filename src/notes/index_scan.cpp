@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <future>
 #include <deque>
 #include <iostream>
 #include <map>
@@ -285,9 +286,15 @@ public:
         if (ec) throw AppError::io(ec);
 
         const OpenFolder folder(notes_dir_);
+        // The kept records are read while the folder is listed and its files looked at: with
+        // a cold cache each waits on the disk, for other blocks.
+        std::future<void> loading;
+        if (!full_) loading = std::async(std::launch::async, [this] { records_.load(db_); });
         entries_ = list_note_files(folder, notes_dir_);
+        std::vector<std::optional<FileStamp>> stamps;
         if (!full_) {
-            records_.load(db_);
+            stamps = stamp_entries(folder);
+            loading.get();
             record_of_ = records_.match(entries_);
         }
         best_.reserve(entries_.size());
@@ -311,7 +318,7 @@ public:
         // Files whose records still hold are taken from them; only the others are read, on
         // several threads, and every entry is still taken in listing order.
         std::vector<const FileRecord*> unchanged(entries_.size(), nullptr);
-        const std::vector<std::size_t> to_read = full_ ? every_entry() : match_records(folder, unchanged);
+        const std::vector<std::size_t> to_read = full_ ? every_entry() : match_records(stamps, unchanged);
         std::size_t next_unchanged = 0;
         const auto take_unchanged_before = [&](std::size_t end) {
             for (; next_unchanged < end; ++next_unchanged)
@@ -374,32 +381,35 @@ private:
         return all;
     }
 
-    // Stats every entry on several threads and notes the records that still hold; returns
-    // the entries to look at further, in listing order. Entries that are gone are neither.
-    std::vector<std::size_t> match_records(const OpenFolder& folder, std::vector<const FileRecord*>& unchanged) const {
-        enum : char { kGone, kUnchanged, kToRead };
-        std::vector<char> state(entries_.size(), kToRead);
+    // The stamp of every entry, taken on several threads; none for entries that are gone or
+    // were never to be looked at.
+    std::vector<std::optional<FileStamp>> stamp_entries(const OpenFolder& folder) const {
+        std::vector<std::optional<FileStamp>> stamps(entries_.size());
         const std::size_t runs = (entries_.size() + kStatRun - 1) / kStatRun;
         for_each_index_in_parallel(runs, kReaderThreads, [&](std::size_t run) {
             const std::size_t end = std::min(entries_.size(), (run + 1) * kStatRun);
-            for (std::size_t i = run * kStatRun; i < end; ++i) {
-                const NoteFileEntry& entry = entries_[i];
-                if (entry.name_problem) continue;
-                const auto stamp = stamp_file_at(folder.fd(), entry.name.c_str());
-                if (!stamp) {
-                    state[i] = kGone;
+            for (std::size_t i = run * kStatRun; i < end; ++i)
+                if (!entries_[i].name_problem) stamps[i] = stamp_file_at(folder.fd(), entries_[i].name.c_str());
+        });
+        return stamps;
+    }
+
+    // Notes the records that still hold; returns the entries to look at further, in listing
+    // order. Entries that are gone are neither.
+    std::vector<std::size_t> match_records(const std::vector<std::optional<FileStamp>>& stamps,
+                                           std::vector<const FileRecord*>& unchanged) const {
+        std::vector<std::size_t> to_read;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!entries_[i].name_problem) {
+                if (!stamps[i]) continue;  // gone
+                const FileRecord* record = record_of_[i];
+                if (record && still_holds(*record, *stamps[i])) {
+                    unchanged[i] = record;
                     continue;
                 }
-                const FileRecord* record = record_of_[i];
-                if (record && still_holds(*record, *stamp)) {
-                    unchanged[i] = record;
-                    state[i] = kUnchanged;
-                }
             }
-        });
-        std::vector<std::size_t> to_read;
-        for (std::size_t i = 0; i < state.size(); ++i)
-            if (state[i] == kToRead) to_read.push_back(i);
+            to_read.push_back(i);
+        }
         return to_read;
     }
 
