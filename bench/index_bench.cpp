@@ -15,7 +15,8 @@
 //   - a real `duzarer serve`: time to ready, warm and cold, and over HTTP (reply written and
 //     received) the link graph, backlinks and storage report, each beside its floor, and the
 //     server's memory after many calls.
-// Usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N]
+// Usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--only text]
+// (--only text: the rebuild, the index's size, the full-text search and the burst alone)
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -794,7 +795,8 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
     }
 }
 
-void run_size(const fs::path& dir, std::size_t size, int runs) {
+// text_only: the rebuild, the index's size, the full-text searches and the burst alone.
+void run_size(const fs::path& dir, std::size_t size, int runs, bool text_only) {
     const fs::path home = dir / ("home-" + std::to_string(size));
     const fs::path notes_dir = home / "Documents/Duzarer/notes";
     auto start = Clock::now();
@@ -829,6 +831,11 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
                     median(plain.wall) - median(plain_without_text.wall), median(plain.wall),
                     median(plain_without_text.wall), load().c_str());
         print_index_size(db, index_path);
+        if (text_only) {
+            measure_text_search(db, runs);
+            measure_burst(notes_dir, index_path, corpus);
+            return;
+        }
         const double read_only = median_time(runs, [&] {
             std::string buffer;
             for (const auto& entry : fs::directory_iterator(notes_dir))
@@ -901,6 +908,7 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> sizes = {10000, 100000};
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "duzarer-bench";
     int runs = 3;
+    bool text_only = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         if (arg == "--sizes") {
@@ -911,8 +919,10 @@ int main(int argc, char** argv) {
             dir = argv[i + 1];
         } else if (arg == "--runs") {
             runs = std::max(1, std::stoi(argv[i + 1]));
+        } else if (arg == "--only" && std::string_view(argv[i + 1]) == "text") {
+            text_only = true;
         } else {
-            std::cerr << "usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N]\n";
+            std::cerr << "usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--only text]\n";
             return 2;
         }
     }
@@ -921,7 +931,7 @@ int main(int argc, char** argv) {
     std::printf("Duzarer index benchmark in %s, %d timed runs each (medians), %u processors\n", dir.c_str(), runs,
                 std::thread::hardware_concurrency());
     try {
-        for (const auto size : sizes) duzarer::bench::run_size(dir, size, runs);
+        for (const auto size : sizes) duzarer::bench::run_size(dir, size, runs, text_only);
     } catch (const std::exception& e) {
         std::cerr << "benchmark failed: " << e.what() << "\n";
         return 1;

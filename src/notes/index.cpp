@@ -13,6 +13,7 @@
 #include "notes/index_rows.h"
 #include "notes/links.h"
 #include "notes/search_table.h"
+#include "notes/text_search.h"
 
 namespace duzarer {
 
@@ -66,11 +67,15 @@ constexpr const char* kCreateKeptTables = R"(
         ) WITHOUT ROWID;)";
 
 // The words of every note for full-text search: its title and its body reduced to words
-// (body_words). A row shares the rowid of the note's row in notes, which an upsert keeps and
-// nothing renumbers (the index is never vacuumed), so a search joins the two on it.
-constexpr const char* kCreateTextTable =
+// (body_words), and in note_title its title alone, a small table in which a search finds the
+// notes whose title holds all its words without reading where every word occurs in every
+// body. A row shares the rowid of the note's row in notes, which an upsert keeps and nothing
+// renumbers (the index is never vacuumed), so a search joins the two on it.
+constexpr const char* kCreateTextTables =
     "CREATE VIRTUAL TABLE IF NOT EXISTS note_text USING fts5(title, body, "
-    "tokenize = 'unicode61 remove_diacritics 2')";
+    "tokenize = 'unicode61 remove_diacritics 2'); "
+    "CREATE VIRTUAL TABLE IF NOT EXISTS note_title USING fts5(title, "
+    "tokenize = 'unicode61 remove_diacritics 2');";
 
 }  // namespace
 
@@ -110,9 +115,10 @@ Database open_index(const std::filesystem::path& path) {
     db.try_exec("ALTER TABLE notes ADD COLUMN kind TEXT NOT NULL DEFAULT ''");
     db.try_exec("ALTER TABLE notes ADD COLUMN folder TEXT NOT NULL DEFAULT ''");
     db.exec(kCreateKeptTables);
-    db.exec(kCreateTextTable);
+    db.exec(kCreateTextTables);
     db.exec(kCreateSecondaryIndexes);
     open_search_table(db);
+    open_text_search(db);
     return db;
 }
 
@@ -265,6 +271,9 @@ constexpr const char* kInsertLink = "INSERT OR IGNORE INTO note_links (target, n
 constexpr const char* kDeleteText = "DELETE FROM note_text WHERE rowid = ?1";
 constexpr const char* kDeleteTextOf = "DELETE FROM note_text WHERE rowid = (SELECT rowid FROM notes WHERE id = ?1)";
 constexpr const char* kInsertText = "INSERT INTO note_text (rowid, title, body) VALUES (?1, ?2, ?3)";
+constexpr const char* kDeleteTitle = "DELETE FROM note_title WHERE rowid = ?1";
+constexpr const char* kDeleteTitleOf = "DELETE FROM note_title WHERE rowid = (SELECT rowid FROM notes WHERE id = ?1)";
+constexpr const char* kInsertTitle = "INSERT INTO note_title (rowid, title) VALUES (?1, ?2)";
 
 }  // namespace
 
@@ -327,7 +336,10 @@ NoteRowWriter::NoteRowWriter(Database& db)
       delete_search_(db.cached(kDeleteSearchRow)),
       delete_text_(db.cached(kDeleteText)),
       delete_text_of_(db.cached(kDeleteTextOf)),
-      insert_text_(db.cached(kInsertText)) {}
+      insert_text_(db.cached(kInsertText)),
+      delete_title_(db.cached(kDeleteTitle)),
+      delete_title_of_(db.cached(kDeleteTitleOf)),
+      insert_title_(db.cached(kInsertTitle)) {}
 
 Statement& NoteRowWriter::fresh(Statement& statement) {
     statement.reset();
@@ -361,9 +373,11 @@ void NoteRowWriter::write(const NoteRow& row, bool clear_old) {
     if (clear_old) {
         fresh(delete_tags_).bind_static(1, f.id).run();
         fresh(delete_text_).bind(1, rowid).run();
+        fresh(delete_title_).bind(1, rowid).run();
         remove_references(f.id);
     }
     fresh(insert_text_).bind(1, rowid).bind_static(2, row.title_words).bind_static(3, row.body_words).run();
+    fresh(insert_title_).bind(1, rowid).bind_static(2, row.title_words).run();
     for (const auto& [tag, lower] : row.tags)
         fresh(insert_tag_).bind_static(1, f.id).bind_static(2, tag).bind_static(3, lower).run();
     fresh(upsert_search_)
@@ -390,6 +404,7 @@ void NoteRowWriter::remove_references(const std::string& id) {
 void NoteRowWriter::remove(const std::string& id) {
     fresh(delete_tags_).bind_static(1, id).run();
     fresh(delete_text_of_).bind_static(1, id).run();
+    fresh(delete_title_of_).bind_static(1, id).run();
     fresh(delete_note_).bind_static(1, id).run();
     fresh(delete_search_).bind_static(1, id).run();
     remove_references(id);
@@ -399,12 +414,11 @@ void clear_note_rows(Database& db) {
     db.exec("DELETE FROM note_tags; DELETE FROM notes; DELETE FROM note_refs; DELETE FROM note_links;");
     db.exec(kClearSearchRows);
     // Emptying a full-text table row by row would tokenize every row again to remove it, so
-    // it is made anew; a statement still reading from the connection forbids that, and the
-    // rows then go one by one.
-    if (db.try_exec("DROP TABLE note_text"))
-        db.exec(kCreateTextTable);
-    else
-        db.exec("DELETE FROM note_text");
+    // the tables are made anew; a statement still reading from the connection forbids that,
+    // and the rows then go one by one.
+    const bool dropped = db.try_exec("DROP TABLE note_text; DROP TABLE note_title");
+    db.exec(kCreateTextTables);
+    if (!dropped) db.exec("DELETE FROM note_text; DELETE FROM note_title");
 }
 
 void drop_secondary_indexes(Database& db) { db.exec(kDropSecondaryIndexes); }

@@ -57,6 +57,9 @@ private:
     Statement& delete_text_;
     Statement& delete_text_of_;
     Statement& insert_text_;
+    Statement& delete_title_;
+    Statement& delete_title_of_;
+    Statement& insert_title_;
 };
 
 // The rows of every note, emptied for a full rebuild, and the secondary indexes, which a

@@ -1,6 +1,10 @@
 #include "notes/text_search.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "core/app_error.h"
 #include "notes/body_text.h"
@@ -27,16 +31,101 @@ std::vector<std::string_view> split_words(std::string_view text) {
     return words;
 }
 
-// Row ids of the matching notes, best first.
-std::vector<std::int64_t> ranked_rows(Database& db, const std::string& expression, std::size_t limit) {
-    Statement& select = db.cached(R"(SELECT rowid FROM note_text WHERE note_text MATCH ?1
-        ORDER BY rowid IN (SELECT rowid FROM note_text WHERE note_text MATCH '{title} : (' || ?1 || ')') DESC,
-                 bm25(note_text, 5.0, 1.0)
-        LIMIT ?2)");
-    select.bind(1, expression).bind(2, static_cast<std::int64_t>(limit));
-    std::vector<std::int64_t> rows;
-    while (select.step()) rows.push_back(select.integer(0));
+// Above this many matches a search scores only the newest this many: scoring a match reads
+// its row's word counts, and doing that for every note of a large collection takes longer
+// than typing the next letter. So many matches only come from words in a large share of the
+// notes, whose weight in a relevance rank is then small anyway.
+constexpr std::int64_t kScoredMatches = 2000;
+static_assert(kScoredMatches >= 2 * kMaxTextSearchLimit, "the scored matches hold a full page of results twice");
+
+// BM25 with the same weight for every query word: a match's score from how often each word
+// occurs in each column (arguments: one weight per column) against the column's length, best
+// lowest, as bm25() gives it. It leaves out what bm25() spends most of its time on when the
+// words are common: a pass over every note holding each word to weigh rare words above
+// common ones, which tells little among notes that all hold words that common.
+void text_rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
+               sqlite3_value** argv) {
+    constexpr double k1 = 1.2;
+    constexpr double b = 0.75;
+    const int columns = api->xColumnCount(fts);
+    const int phrases = api->xPhraseCount(fts);
+    std::vector<int> frequency(static_cast<std::size_t>(columns * phrases), 0);
+    int instances = 0;
+    if (api->xInstCount(fts, &instances) != SQLITE_OK) return sqlite3_result_error(context, "The full-text ranking failed.", -1);
+    for (int i = 0; i < instances; ++i) {
+        int phrase = 0, column = 0, offset = 0;
+        if (api->xInst(fts, i, &phrase, &column, &offset) == SQLITE_OK)
+            ++frequency[static_cast<std::size_t>(phrase * columns + column)];
+    }
+    sqlite3_int64 rows = 0;
+    if (api->xRowCount(fts, &rows) != SQLITE_OK || rows <= 0) rows = 1;
+    double score = 0;
+    for (int column = 0; column < columns; ++column) {
+        const double weight = column < argc ? sqlite3_value_double(argv[column]) : 1.0;
+        int length = 0;
+        sqlite3_int64 total = 0;
+        if (weight == 0 || api->xColumnSize(fts, column, &length) != SQLITE_OK ||
+            api->xColumnTotalSize(fts, column, &total) != SQLITE_OK)
+            continue;
+        const double average = std::max(1.0, static_cast<double>(total) / static_cast<double>(rows));
+        const double norm = k1 * (1 - b + b * static_cast<double>(length) / average);
+        for (int phrase = 0; phrase < phrases; ++phrase) {
+            const double tf = frequency[static_cast<std::size_t>(phrase * columns + column)];
+            score += weight * tf * (k1 + 1) / (tf + norm);
+        }
+    }
+    sqlite3_result_double(context, -score);
+}
+
+// The connection's full-text module, which hands itself out only through a pointer bound to
+// a query.
+fts5_api* fts5_of(Database& db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), "SELECT fts5(?1)", -1, &raw, nullptr) != SQLITE_OK)
+        throw AppError::db("SQLite lacks the full-text search module.");
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> select(raw, &sqlite3_finalize);
+    fts5_api* api = nullptr;
+    sqlite3_bind_pointer(raw, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(raw);
+    if (api == nullptr || api->iVersion < 2) throw AppError::db("SQLite lacks the full-text search module.");
+    return api;
+}
+
+// The rowid below which matches go unscored (see kScoredMatches), or 0 when all are scored.
+std::int64_t scored_from(Database& db, const std::string& match_sql, const std::string& expression) {
+    Statement& select = db.cached(match_sql + " ORDER BY rowid DESC LIMIT 1 OFFSET ?2");
+    select.bind(1, expression).bind(2, kScoredMatches);
+    const std::int64_t bound = select.step() ? select.integer(0) + 1 : 0;
     select.reset();
+    return bound;
+}
+
+// Row ids of the rows of table matching expression, best first, at most limit of them and
+// none of skip. weights: bm25's weights of the table's columns.
+std::vector<std::int64_t> ranked(Database& db, const std::string& table, const std::string& weights,
+                                 const std::string& expression, std::size_t limit,
+                                 const std::vector<std::int64_t>& skip) {
+    const std::string match_sql = "SELECT rowid FROM " + table + " WHERE " + table + " MATCH ?1";
+    const std::int64_t from = scored_from(db, match_sql, expression);
+    Statement& select = db.cached(match_sql + " AND rowid >= ?3 ORDER BY " + (from == 0 ? "bm25" : "text_rank") + "(" +
+                                  table + ", " + weights + ") LIMIT ?2");
+    select.bind(1, expression).bind(2, static_cast<std::int64_t>(limit + skip.size())).bind(3, from);
+    std::vector<std::int64_t> rows;
+    while (rows.size() < limit && select.step()) {
+        const std::int64_t row = select.integer(0);
+        if (std::find(skip.begin(), skip.end(), row) == skip.end()) rows.push_back(row);
+    }
+    select.reset();
+    return rows;
+}
+
+// Row ids of the matching notes, best first: those whose title holds every word, then the
+// others, each part by relevance.
+std::vector<std::int64_t> ranked_rows(Database& db, const std::string& expression, std::size_t limit) {
+    std::vector<std::int64_t> rows = ranked(db, "note_title", "1.0", expression, limit, {});
+    if (rows.size() == limit) return rows;
+    const std::vector<std::int64_t> rest = ranked(db, "note_text", "5.0, 1.0", expression, limit - rows.size(), rows);
+    rows.insert(rows.end(), rest.begin(), rest.end());
     return rows;
 }
 
@@ -96,6 +185,12 @@ Json search_text(Database& db, std::string_view text, std::size_t limit) {
         found.push_back(std::move(record));
     }
     return found;
+}
+
+void open_text_search(Database& db) {
+    fts5_api* api = fts5_of(db);
+    if (api->xCreateFunction(api, "text_rank", nullptr, text_rank, nullptr) != SQLITE_OK)
+        throw AppError::db("The full-text ranking could not be set up.");
 }
 
 }  // namespace duzarer

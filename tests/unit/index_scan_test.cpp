@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 // A view of the full-text table's terms, per column, with the number of notes holding each.
 void open_text_terms(Database& db) {
     db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.note_text_terms USING fts5vocab(main, note_text, col)");
+    db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.note_title_terms USING fts5vocab(main, note_title, row)");
 }
 
 // Every row the index answers from, in a fixed order, as text.
@@ -44,6 +45,9 @@ std::string dump(Database& db) {
         "SELECT n.id, t.title, t.body FROM note_text t JOIN notes n ON n.rowid = t.rowid ORDER BY n.id",
         // What the words index holds, not only what it stores.
         "SELECT term, col, doc FROM note_text_terms ORDER BY term, col",
+        "SELECT count(*) FROM note_title",
+        "SELECT n.id, t.title FROM note_title t JOIN notes n ON n.rowid = t.rowid ORDER BY n.id",
+        "SELECT term, doc FROM note_title_terms ORDER BY term",
     };
     std::string out;
     for (const char* sql : queries) {
@@ -182,10 +186,16 @@ private:
     }
 
     std::string body() {
-        static const char* pieces[] = {
-            "Plain words. ",         "## Heading\n",  "![p](assets/p.png) ", "<img src=\"assets/q.jpg\"> ",
-            "[web](https://x.org) ", "Straße café. ", "duzarer://n1. ",      "- [ ] task\n",
-            "\n```diagram\n{\"shapes\":[]}\n```\n", "| a | b |\n| --- | --- |\n| Zelle | \xEE\x80\x80x |\n"};
+        static const char* pieces[] = {"Plain words. ",
+                                       "## Heading\n",
+                                       "![p](assets/p.png) ",
+                                       "<img src=\"assets/q.jpg\"> ",
+                                       "[web](https://x.org) ",
+                                       "Straße café. ",
+                                       "duzarer://n1. ",
+                                       "- [ ] task\n",
+                                       "\n```diagram\n{\"shapes\":[]}\n```\n",
+                                       "| a | b |\n| --- | --- |\n| Zelle | \xEE\x80\x80x |\n"};
         std::string text;
         for (std::size_t i = pick(6); i > 0; --i) {
             text += pieces[pick(std::size(pieces))];

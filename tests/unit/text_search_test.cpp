@@ -2,6 +2,8 @@
 // the ranking and snippets search_text gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/app_error.h"
 #include "notes/body_text.h"
 #include "notes/index.h"
@@ -107,6 +109,29 @@ TEST_F(TextSearch, TitleMatchesComeFirstThenTheBestBodyMatches) {
     EXPECT_EQ(ids("BREAD butt"), Ids{"none"});
 }
 
+TEST_F(TextSearch, ManyMatchesStillPutTitlesFirstAndDenseMatchesNext) {
+    // More matches than a search scores: the oldest note is the only one whose title holds
+    // the word, and a late one holds it most densely.
+    add("titled", "River", "plain");
+    db_.exec("BEGIN");
+    for (int i = 0; i < 2100; ++i)
+        add("filler" + std::to_string(i), "Walk " + std::to_string(i),
+            "a river runs past the mill, the fields, the farm and the long road to town " + std::to_string(i));
+    db_.exec("COMMIT");
+    add("dense", "Shore", "river river river");
+    std::string many_words;
+    for (int i = 0; i < 300; ++i) many_words += "rain ";
+    add("long", "Rain", many_words + "river");
+    for (const char* query : {"river", "riv"}) {
+        const Ids found = ids(query, 20);
+        ASSERT_EQ(found.size(), 20u) << query;
+        EXPECT_EQ(found[0], "titled") << query;
+        EXPECT_EQ(found[1], "dense") << query;
+        EXPECT_EQ(std::count(found.begin(), found.end(), "long"), 0) << query;  // one mention in many words
+    }
+    EXPECT_EQ(ids("river 2099"), Ids{"filler2099"});
+}
+
 TEST_F(TextSearch, RecordsCarryTheSummaryFieldsAndAMarkedSnippet) {
     add("n1", "Plan", "First line.\n\nThe quarterly budget is due on Friday, says the memo.");
     const Json hits = search_text(db_, "budget fri", 50);
@@ -176,9 +201,11 @@ TEST_F(TextSearch, KeepsInStepWithSavesAndRemovals) {
     EXPECT_EQ(ids("notebook"), Ids{"book"});
     remove_note_from_index(db_, "n1");
     EXPECT_EQ(ids("words"), Ids{});
-    Statement count(db_, "SELECT count(*) FROM note_text");
-    ASSERT_TRUE(count.step());
-    EXPECT_EQ(count.integer(0), 1);
+    for (const char* sql : {"SELECT count(*) FROM note_text", "SELECT count(*) FROM note_title"}) {
+        Statement count(db_, sql);
+        ASSERT_TRUE(count.step());
+        EXPECT_EQ(count.integer(0), 1) << sql;
+    }
 }
 
 TEST_F(TextSearch, MarksInTheNoteAreNeverTakenForMatchMarks) {
