@@ -609,17 +609,19 @@ void measure_text_search(Database& db, int runs) {
                 median(all) * 1000, percentile(all, 0.95) * 1000, load().c_str());
 }
 
-// The index file's size, and the full-text table's part of it.
+// The index file's size, and the full-text tables' part of it.
 void print_index_size(Database& db, const fs::path& index_path) {
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     double text_mb = -1;
     try {
-        Statement select(db, "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'note_text%'");
+        Statement select(db,
+                         "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'note_text%' OR name LIKE 'note_title%' "
+                         "OR name = 'note_words'");
         if (select.step()) text_mb = static_cast<double>(select.integer(0)) / 1e6;
     } catch (const AppError&) {
         // SQLite built without the dbstat table: the total alone.
     }
-    std::printf("  index file %.1f MB, of which the full-text table %.1f MB\n",
+    std::printf("  index file %.1f MB, of which the full-text tables %.1f MB\n",
                 static_cast<double>(fs::file_size(index_path)) / 1e6, text_mb);
 }
 

@@ -1,10 +1,13 @@
 #include "notes/text_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sqlite3.h>
+#include <zlib.h>
 
 #include "core/app_error.h"
 #include "notes/body_text.h"
@@ -51,7 +54,8 @@ void text_rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
     const int phrases = api->xPhraseCount(fts);
     std::vector<int> frequency(static_cast<std::size_t>(columns * phrases), 0);
     int instances = 0;
-    if (api->xInstCount(fts, &instances) != SQLITE_OK) return sqlite3_result_error(context, "The full-text ranking failed.", -1);
+    if (api->xInstCount(fts, &instances) != SQLITE_OK)
+        return sqlite3_result_error(context, "The full-text ranking failed.", -1);
     for (int i = 0; i < instances; ++i) {
         int phrase = 0, column = 0, offset = 0;
         if (api->xInst(fts, i, &phrase, &column, &offset) == SQLITE_OK)
@@ -75,6 +79,16 @@ void text_rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
         }
     }
     sqlite3_result_double(context, -score);
+}
+
+// unpack_words(packed): the words pack_words packed.
+void unpack_words_function(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+    const std::string_view packed(bytes == nullptr ? "" : bytes,
+                                  static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+    const std::optional<std::string> words = unpack_words(packed);
+    if (!words) return sqlite3_result_error(context, "The index's copy of a page's words is damaged.", -1);
+    sqlite3_result_text64(context, words->data(), words->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // The connection's full-text module, which hands itself out only through a pointer bound to
@@ -187,10 +201,45 @@ Json search_text(Database& db, std::string_view text, std::size_t limit) {
     return found;
 }
 
+// Packed: the length of the words in four bytes, least significant first, then the words
+// deflated with zlib at its fastest level (packing runs in every rebuild; a slower level
+// packs the words only a few percent smaller). No words pack to nothing.
+std::string pack_words(std::string_view words) {
+    if (words.empty()) return {};
+    if (words.size() > UINT32_MAX) throw AppError::validation("The page is too long to index.");
+    uLongf packed_size = compressBound(static_cast<uLong>(words.size()));
+    std::string packed(4 + packed_size, '\0');
+    for (int i = 0; i < 4; ++i)
+        packed[static_cast<std::size_t>(i)] = static_cast<char>((words.size() >> (8 * i)) & 0xFF);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data() + 4), &packed_size,
+                  reinterpret_cast<const Bytef*>(words.data()), static_cast<uLong>(words.size()), Z_BEST_SPEED) != Z_OK)
+        throw AppError::db("The page's words could not be packed.");
+    packed.resize(4 + packed_size);
+    return packed;
+}
+
+std::optional<std::string> unpack_words(std::string_view packed) {
+    if (packed.empty()) return std::string();
+    if (packed.size() < 5) return std::nullopt;
+    std::size_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= static_cast<std::size_t>(static_cast<unsigned char>(packed[static_cast<std::size_t>(i)])) << (8 * i);
+    std::string words(size, '\0');
+    uLongf unpacked_size = static_cast<uLongf>(size);
+    if (uncompress(reinterpret_cast<Bytef*>(words.data()), &unpacked_size,
+                   reinterpret_cast<const Bytef*>(packed.data() + 4), static_cast<uLong>(packed.size() - 4)) != Z_OK ||
+        unpacked_size != size)
+        return std::nullopt;
+    return words;
+}
+
 void open_text_search(Database& db) {
     fts5_api* api = fts5_of(db);
-    if (api->xCreateFunction(api, "text_rank", nullptr, text_rank, nullptr) != SQLITE_OK)
-        throw AppError::db("The full-text ranking could not be set up.");
+    if (api->xCreateFunction(api, "text_rank", nullptr, text_rank, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db.handle(), "unpack_words", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   unpack_words_function, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw AppError::db("The full-text search could not be set up.");
 }
 
 }  // namespace duzarer

@@ -34,6 +34,10 @@ void open_text_terms(Database& db) {
 std::string dump(Database& db) {
     fill_search_table_once(db);
     open_text_terms(db);
+    // The full-text indexes hold exactly the words of the rows they read from.
+    db.exec(
+        "INSERT INTO note_text (note_text, rank) VALUES ('integrity-check', 1); "
+        "INSERT INTO note_title (note_title, rank) VALUES ('integrity-check', 1);");
     const char* queries[] = {
         "SELECT * FROM notes ORDER BY id",
         "SELECT note_id, tag, tag_lower FROM note_tags ORDER BY note_id, rowid",

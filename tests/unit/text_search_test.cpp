@@ -70,6 +70,47 @@ TEST(MatchExpression, QuotesEveryWordAndMakesTheLastAPrefix) {
     EXPECT_THROW(match_expression(many), AppError);
 }
 
+TEST(PackedWords, ComeBackAsTheyWentAndDamageIsNoticed) {
+    std::string long_text;
+    for (int i = 0; i < 5000; ++i) long_text += "Straße café 日本語 " + std::to_string(i) + "\n";
+    for (const std::string& words : {std::string(), std::string("a"), long_text}) {
+        const std::string packed = pack_words(words);
+        EXPECT_EQ(unpack_words(packed), words);
+        if (words.size() > 1000) {
+            EXPECT_LT(packed.size(), words.size() / 2);
+        }
+    }
+    std::string truncated = pack_words(long_text);
+    truncated.resize(truncated.size() / 2);
+    std::string wrong_length = pack_words("some words");
+    wrong_length[0] = 'X';
+    for (const std::string& damaged : {std::string("abc"), std::string("\x05\0\0\0garbage"), truncated, wrong_length})
+        EXPECT_EQ(unpack_words(damaged), std::nullopt) << ::testing::PrintToString(damaged);
+}
+
+TEST(TextSearchTables, AnIndexOfTheOlderLayoutGetsTheNewTables) {
+    TempDir dir;
+    const auto path = dir.path() / "i.sqlite";
+    {
+        Database old = Database::open(path);
+        old.exec(
+            "CREATE VIRTUAL TABLE note_text USING fts5(title, body, tokenize = 'unicode61 remove_diacritics 2'); "
+            "INSERT INTO note_text (rowid, title, body) VALUES (1, 'Old', 'stale words')");
+    }
+    Database db = open_index(path);
+    Note note;
+    note.meta.id = "n1";
+    note.meta.title = "Fresh";
+    note.body = "new words";
+    note.path = "/n/n1.md";
+    upsert_note(db, note);
+    const Json hits = search_text(db, "words", 50);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]["id"], "n1");
+    EXPECT_EQ(hits[0]["snippet"], "new \xEE\x80\x80words\xEE\x80\x81");
+    EXPECT_TRUE(search_text(db, "stale", 50).empty());
+}
+
 class TextSearch : public ::testing::Test {
 protected:
     void add(const std::string& id, const std::string& title, const std::string& body, const std::string& kind = "") {
