@@ -34,6 +34,16 @@ std::vector<std::string_view> split_words(std::string_view text) {
     return words;
 }
 
+// word as one phrase of the query: quoted, a quote inside doubled.
+void append_quoted(std::string& expression, std::string_view word) {
+    expression += '"';
+    for (char c : word) {
+        if (c == '"') expression += '"';
+        expression += c;
+    }
+    expression += '"';
+}
+
 // Above this many matches a search scores only the newest this many: scoring a match reads
 // its row's word counts, and doing that for every note of a large collection takes longer
 // than typing the next letter. So many matches only come from words in a large share of the
@@ -143,6 +153,80 @@ std::vector<std::int64_t> ranked_rows(Database& db, const std::string& expressio
     return rows;
 }
 
+// The tokens the full-text indexes make of text: its words as they are kept, case and
+// diacritics folded.
+std::vector<std::string> index_tokens(Database& db, std::string_view text) {
+    fts5_api* api = fts5_of(db);
+    void* user_data = nullptr;
+    fts5_tokenizer tokenizer{};
+    if (api->xFindTokenizer(api, "unicode61", &user_data, &tokenizer) != SQLITE_OK)
+        throw AppError::db("SQLite lacks the full-text tokenizer.");
+    const char* options[] = {"remove_diacritics", "2"};
+    Fts5Tokenizer* raw = nullptr;
+    if (tokenizer.xCreate(user_data, options, 2, &raw) != SQLITE_OK)
+        throw AppError::db("SQLite lacks the full-text tokenizer.");
+    const std::unique_ptr<Fts5Tokenizer, void (*)(Fts5Tokenizer*)> made(raw, tokenizer.xDelete);
+    std::vector<std::string> tokens;
+    const auto take = [](void* out, int, const char* token, int size, int, int) {
+        static_cast<std::vector<std::string>*>(out)->emplace_back(token, static_cast<std::size_t>(size));
+        return SQLITE_OK;
+    };
+    tokenizer.xTokenize(raw, &tokens, FTS5_TOKENIZE_QUERY, text.data(), static_cast<int>(text.size()), take);
+    return tokens;
+}
+
+// A prefix that begins more indexed words than this stays a prefix in the query.
+constexpr std::size_t kMostSpelledOutWords = 16;
+
+// The indexed words that begin with prefix, in order, at most kMostSpelledOutWords + 1 (one
+// more tells that there are too many). Each is found by a seek in the index's list of words.
+std::vector<std::string> words_beginning(Database& db, const std::string& prefix) {
+    db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.note_text_words USING fts5vocab(main, note_text, instance)");
+    Statement& next = db.cached("SELECT term FROM temp.note_text_words WHERE term >= ?1 LIMIT 1");
+    std::vector<std::string> words;
+    std::string from = prefix;
+    while (words.size() <= kMostSpelledOutWords) {
+        next.bind(1, from);
+        const bool found = next.step() && next.view(0).starts_with(prefix);
+        if (found) words.emplace_back(next.view(0));
+        next.reset();
+        if (!found) break;
+        // The next word is the least text above this one: no word holds a control character.
+        from = words.back() + '\x01';
+    }
+    return words;
+}
+
+// The query for text as match_expression makes it, but with the last word's prefix spelled
+// out as the indexed words it begins when they are few: a prefix makes the full-text engine
+// gather where every word it begins occurs in every note, each time a statement runs, which
+// at 100,000 notes takes longer than the search itself.
+std::string spelled_out_expression(Database& db, std::string_view text, const std::string& expression) {
+    const std::vector<std::string_view> words = split_words(text);
+    const std::vector<std::string> tokens = index_tokens(db, words.back());
+    if (tokens.empty()) return expression;
+    const std::vector<std::string> completions = words_beginning(db, tokens.back());
+    if (completions.size() > kMostSpelledOutWords) return expression;
+    std::string spelled;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        append_quoted(spelled, words[i]);
+        spelled += " AND ";  // a group of choices is joined by a written AND only
+    }
+    if (completions.empty()) {
+        append_quoted(spelled, tokens.back());  // no note holds it; the query finds nothing
+        return spelled;
+    }
+    spelled += '(';
+    for (std::size_t i = 0; i < completions.size(); ++i) {
+        if (i > 0) spelled += " OR ";
+        std::string phrase;
+        for (std::size_t t = 0; t + 1 < tokens.size(); ++t) phrase += tokens[t] + ' ';
+        append_quoted(spelled, phrase + completions[i]);
+    }
+    spelled += ')';
+    return spelled;
+}
+
 }  // namespace
 
 std::string match_expression(std::string_view text) {
@@ -152,12 +236,7 @@ std::string match_expression(std::string_view text) {
     std::string expression;
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (!expression.empty()) expression += ' ';
-        expression += '"';
-        for (char c : words[i]) {
-            if (c == '"') expression += '"';
-            expression += c;
-        }
-        expression += '"';
+        append_quoted(expression, words[i]);
         if (i + 1 == words.size()) expression += '*';
     }
     return expression;
@@ -165,8 +244,9 @@ std::string match_expression(std::string_view text) {
 
 Json search_text(Database& db, std::string_view text, std::size_t limit) {
     Json found = Json::array();
-    const std::string expression = match_expression(text);
-    if (expression.empty() || limit == 0) return found;
+    const std::string typed = match_expression(text);
+    if (typed.empty() || limit == 0) return found;
+    const std::string expression = spelled_out_expression(db, text, typed);
     const std::string summary_sql = std::string("SELECT ") + kSummaryColumns + " FROM notes WHERE rowid = ?1";
     Statement& summary = db.cached(summary_sql);
     Statement& snippet = db.cached(

@@ -173,6 +173,20 @@ TEST_F(TextSearch, ManyMatchesStillPutTitlesFirstAndDenseMatchesNext) {
     EXPECT_EQ(ids("river 2099"), Ids{"filler2099"});
 }
 
+TEST_F(TextSearch, ALastWordOfManyOrFewCompletionsFindsThemAll) {
+    for (int i = 0; i < 20; ++i) add("p" + std::to_string(i), "Note", "word pre" + std::to_string(i));
+    add("mail", "Mail", "send an e-mail today");
+    add("apart", "Apart", "e then mail");
+    EXPECT_EQ(ids("word pre").size(), 20u);  // more completions than are spelled out
+    EXPECT_EQ(ids("pre1").size(), 11u);      // pre1 and pre10 to pre19
+    EXPECT_EQ(ids("PRÉ19"), Ids{"p19"});
+    EXPECT_EQ(ids("E-MA"), Ids{"mail"});  // the word's parts stay next to each other
+    EXPECT_EQ(ids("pre1 e-ma"), Ids{});
+    EXPECT_EQ(snippet("e-mai"),
+              "send an \xEE\x80\x80"
+              "e-mail\xEE\x80\x81 today");
+}
+
 TEST_F(TextSearch, RecordsCarryTheSummaryFieldsAndAMarkedSnippet) {
     add("n1", "Plan", "First line.\n\nThe quarterly budget is due on Friday, says the memo.");
     const Json hits = search_text(db_, "budget fri", 50);
