@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <sqlite3.h>
-#include <zlib.h>
+#include <zstd.h>
 
 #include "core/app_error.h"
 #include "notes/body_text.h"
@@ -281,35 +281,34 @@ Json search_text(Database& db, std::string_view text, std::size_t limit) {
     return found;
 }
 
-// Packed: the length of the words in four bytes, least significant first, then the words
-// deflated with zlib at its fastest level (packing runs in every rebuild; a slower level
-// packs the words only a few percent smaller). No words pack to nothing.
+// Packed: one Zstandard frame at its fastest level, which holds the words' length (packing
+// runs in every rebuild; slower levels pack the words only a few percent smaller). No words
+// pack to nothing.
 std::string pack_words(std::string_view words) {
     if (words.empty()) return {};
-    if (words.size() > UINT32_MAX) throw AppError::validation("The page is too long to index.");
-    uLongf packed_size = compressBound(static_cast<uLong>(words.size()));
-    std::string packed(4 + packed_size, '\0');
-    for (int i = 0; i < 4; ++i)
-        packed[static_cast<std::size_t>(i)] = static_cast<char>((words.size() >> (8 * i)) & 0xFF);
-    if (compress2(reinterpret_cast<Bytef*>(packed.data() + 4), &packed_size,
-                  reinterpret_cast<const Bytef*>(words.data()), static_cast<uLong>(words.size()), Z_BEST_SPEED) != Z_OK)
-        throw AppError::db("The page's words could not be packed.");
-    packed.resize(4 + packed_size);
+    // Each thread packing rows keeps its context: making one costs more than packing a page.
+    struct FreeContext {
+        void operator()(ZSTD_CCtx* context) const { ZSTD_freeCCtx(context); }
+    };
+    thread_local const std::unique_ptr<ZSTD_CCtx, FreeContext> context(ZSTD_createCCtx());
+    if (!context) throw AppError::db("The page's words could not be packed.");
+    std::string packed(ZSTD_compressBound(words.size()), '\0');
+    const std::size_t size =
+        ZSTD_compressCCtx(context.get(), packed.data(), packed.size(), words.data(), words.size(), 1);
+    if (ZSTD_isError(size)) throw AppError::db("The page's words could not be packed.");
+    packed.resize(size);
     return packed;
 }
 
 std::optional<std::string> unpack_words(std::string_view packed) {
     if (packed.empty()) return std::string();
-    if (packed.size() < 5) return std::nullopt;
-    std::size_t size = 0;
-    for (int i = 0; i < 4; ++i)
-        size |= static_cast<std::size_t>(static_cast<unsigned char>(packed[static_cast<std::size_t>(i)])) << (8 * i);
-    std::string words(size, '\0');
-    uLongf unpacked_size = static_cast<uLongf>(size);
-    if (uncompress(reinterpret_cast<Bytef*>(words.data()), &unpacked_size,
-                   reinterpret_cast<const Bytef*>(packed.data() + 4), static_cast<uLong>(packed.size() - 4)) != Z_OK ||
-        unpacked_size != size)
-        return std::nullopt;
+    // A damaged frame may claim any length; the words of a page come nowhere near this.
+    constexpr unsigned long long kLongestWords = 1ULL << 30;
+    const unsigned long long size = ZSTD_getFrameContentSize(packed.data(), packed.size());
+    if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN || size > kLongestWords) return std::nullopt;
+    std::string words(static_cast<std::size_t>(size), '\0');
+    const std::size_t got = ZSTD_decompress(words.data(), words.size(), packed.data(), packed.size());
+    if (ZSTD_isError(got) || got != words.size()) return std::nullopt;
     return words;
 }
 
