@@ -82,9 +82,9 @@ TEST(PackedWords, ComeBackAsTheyWentAndDamageIsNoticed) {
     }
     std::string truncated = pack_words(long_text);
     truncated.resize(truncated.size() / 2);
-    std::string wrong_length = pack_words("some words");
-    wrong_length[0] = 'X';
-    for (const std::string& damaged : {std::string("abc"), std::string("\x05\0\0\0garbage"), truncated, wrong_length})
+    std::string wrong_start = pack_words("some words");
+    wrong_start[0] = 'X';
+    for (const std::string& damaged : {std::string("abc"), std::string("\x05\0\0\0garbage"), truncated, wrong_start})
         EXPECT_EQ(unpack_words(damaged), std::nullopt) << ::testing::PrintToString(damaged);
 }
 
