@@ -13,6 +13,7 @@
 #include "app/platform_services.h"
 #include "app/startup.h"
 #include "commands/dispatcher.h"
+#include "core/memory.h"
 #include "history/history_setup.h"
 #include "history/sync_service.h"
 #include "prefs/preferences.h"
@@ -158,6 +159,7 @@ int run_app(RunOptions options) {
     }
 
     const auto watcher = watch_notes(state, server);
+    give_back_free_memory();  // what reading every note file left behind
 
     if (options.desktop) {
         GtkShell shell(server.url(), server.token());

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <ostream>
+#include <thread>
 
 #include "app/data_dirs.h"
 #include "app/migrations.h"
@@ -46,12 +47,13 @@ StartupResult run_startup(std::ostream& out, std::ostream& err) {
     required_step("Couldn't create the notes folder", [&] { create_folder(notes_dir); });
     run_legacy_notes_step(result.app_data_dir, notes_dir, out, err);
     // Leftovers of rewrites that a crash or power cut interrupted: the note files they were
-    // meant to replace are intact.
-    remove_stale_temporary_files(notes_dir);
+    // meant to replace are intact. Removed beside the index scan, which never looks at them.
+    std::jthread remove_leftovers([&notes_dir] { remove_stale_temporary_files(notes_dir); });
 
     auto db = required_step("Couldn't open the index", [&] { return open_index(result.app_data_dir / "index.sqlite"); });
     // The index kept from the last start is brought up to date: only changed files are read.
     const auto count = required_step("Couldn't rebuild the index", [&] { return refresh_index(db, notes_dir, err).indexed; });
+    remove_leftovers.join();
     out << "Indexed " << count << " note(s) from " << notes_dir.string() << std::endl;
 
     const auto purged = purge_expired_trash(result.data_dir / "trash", std::chrono::system_clock::now());

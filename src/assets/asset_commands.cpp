@@ -25,11 +25,12 @@ void register_asset_commands(CommandTable& table) {
     Command save_raw{"save_asset_raw", Mode::Blocking, {}, [](CommandContext& context, const Args&) -> Json {
                          if (context.body_is_json)
                              throw AppError::validation("save_asset_raw expects a binary invoke body");
+                         const std::string subdir = raw_upload_subdir(context.headers);
                          if (context.body_file)
                              return save_received_asset(context.state.assets_dir(), *context.body_file,
-                                                        raw_upload_extension(context.headers));
+                                                        raw_upload_extension(context.headers), subdir);
                          return save_asset(context.state.assets_dir(), context.raw_body,
-                                           raw_upload_extension(context.headers), std::nullopt, std::nullopt);
+                                           raw_upload_extension(context.headers), std::nullopt, subdir);
                      }};
     save_raw.raw_body = true;
     table.add(std::move(save_raw));
@@ -64,7 +65,9 @@ void register_asset_commands(CommandTable& table) {
                    return nullptr;
                }});
 
-    table.add({"get_storage_usage", Mode::Async, {}, [](CommandContext& context, const Args&) -> Json {
+    // The page history's objects are counted once and then only again where files came or went.
+    auto history_objects = std::make_shared<SettledFolderSizes>();
+    table.add({"get_storage_usage", Mode::Async, {}, [history_objects](CommandContext& context, const Args&) -> Json {
                    AppState& state = context.state;
                    const auto membership = state.index->with([](Database& db) { return notebook_membership(db); });
                    std::filesystem::path app_data;
@@ -75,7 +78,7 @@ void register_asset_commands(CommandTable& table) {
                    }
                    const StorageLocations where{state.notes_dir, state.trash_dir, state.backgrounds_dir(),
                                                 state.settings_file, app_data};
-                   return storage_usage_to_json(measure_storage(membership, where));
+                   return storage_usage_to_json(measure_storage(membership, where, *history_objects));
                }});
 }
 

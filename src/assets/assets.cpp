@@ -72,14 +72,20 @@ std::string save_asset(const std::filesystem::path& assets_dir, std::string_view
     return reference(folder_name, file);
 }
 
-std::string save_received_asset(const std::filesystem::path& assets_dir, IncomingFile& file, std::string_view ext) {
+std::string save_received_asset(const std::filesystem::path& assets_dir, IncomingFile& file, std::string_view ext,
+                                std::string_view subdir) {
     std::error_code ec;
     if (!std::filesystem::equivalent(file.folder(), assets_dir, ec))
         throw AppError::io("The upload was received outside the assets folder.");
     const std::string extension = clean_asset_extension(ext);
+    const std::string folder_name = clean_asset_subdir(subdir);
+    if (!folder_name.empty()) {
+        std::filesystem::create_directories(assets_dir / folder_name, ec);
+        if (ec) throw AppError::io(ec);
+    }
     for (;;) {
         const std::string name = new_uuid_v4() + "." + extension;
-        if (file.name_as(name)) return reference("", name);
+        if (file.name_as(folder_name.empty() ? name : folder_name + "/" + name)) return reference(folder_name, name);
     }
 }
 
@@ -89,6 +95,11 @@ std::string raw_upload_extension(const std::map<std::string, std::string>& heade
     const bool plain =
         std::all_of(it->second.begin(), it->second.end(), [](char c) { return c == '\t' || (c >= ' ' && c <= '~'); });
     return plain ? it->second : "bin";
+}
+
+std::string raw_upload_subdir(const std::map<std::string, std::string>& headers) {
+    const auto it = headers.find("x-subdir");
+    return it == headers.end() ? "" : clean_asset_subdir(it->second);
 }
 
 std::vector<std::string> list_assets(const std::filesystem::path& assets_dir,

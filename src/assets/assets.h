@@ -30,12 +30,17 @@ std::string save_asset(const std::filesystem::path& assets_dir, std::string_view
                        const std::optional<std::string>& name, const std::optional<std::string>& subdir);
 
 // Names a file received into the assets folder (an upload) as a new asset, "{uuid}.{ext}",
-// and returns its reference. Throws AppError::io.
-std::string save_received_asset(const std::filesystem::path& assets_dir, IncomingFile& file, std::string_view ext);
+// in the assets folder or in a sub-folder of it (cleaned like save_asset's), and returns its
+// reference. Throws AppError::io.
+std::string save_received_asset(const std::filesystem::path& assets_dir, IncomingFile& file, std::string_view ext,
+                                std::string_view subdir);
 
 // The extension a raw upload is stored with: the "x-ext" header when it is plain visible
 // ASCII (tabs allowed), else "bin". Headers are keyed by lower-case name.
 std::string raw_upload_extension(const std::map<std::string, std::string>& headers);
+// The sub-folder a raw upload goes to: the "x-subdir" header, cleaned like save_asset's
+// `subdir`; empty (the assets folder itself) when the header is missing.
+std::string raw_upload_subdir(const std::map<std::string, std::string>& headers);
 
 // The picture and media assets of the folder (or of a sub-folder), newest first; empty when
 // the folder doesn't exist. Throws AppError::io.

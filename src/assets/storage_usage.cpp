@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -29,18 +31,55 @@ fs::file_type type_of(const fs::directory_entry& entry) {
 }
 
 // Calls visit for every regular file below folder; links and other special entries are
-// skipped, and folders that can't be listed are passed over.
-void walk_files(const fs::path& folder, const std::function<void(const fs::path&)>& visit) {
+// skipped, and folders that can't be listed are passed over. A folder for which take_folder
+// returns true has been measured by it and is not entered.
+void walk_files(const fs::path& folder, const std::function<void(const fs::path&)>& visit,
+                const std::function<bool(const fs::path&)>& take_folder = nullptr) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         const auto type = type_of(*it);
-        if (type == fs::file_type::directory)
-            walk_files(it->path(), visit);
-        else if (type == fs::file_type::regular)
+        if (type == fs::file_type::directory) {
+            if (!take_folder || !take_folder(it->path())) walk_files(it->path(), visit, take_folder);
+        } else if (type == fs::file_type::regular) {
             visit(it->path());
+        }
     }
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Calls visit(name, info) for each entry of folder, with its stamp taken relative to the open
+// folder (links not followed): folders with tens of thousands of files are measured this way.
+// An entry that is gone meanwhile, or can't be looked at, comes as a regular file of 0 bytes
+// if it was one. Returns false when the folder can't be listed.
+template <typename Visit>
+bool for_each_entry(const fs::path& folder, Visit&& visit) {
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) return false;
+    const int fd = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (entry->d_type != DT_REG) continue;
+            info = {};
+            info.st_mode = S_IFREG;
+        }
+        visit(name, info);
+    }
+    return true;
+}
+
+// A loose object folder of the page history: two hexadecimal digits, inside "objects".
+bool is_object_folder(const fs::path& folder) {
+    const std::string name = folder.filename().string();
+    return name.size() == 2 && std::isxdigit(static_cast<unsigned char>(name[0])) &&
+           std::isxdigit(static_cast<unsigned char>(name[1])) && folder.parent_path().filename() == "objects";
 }
 
 class Tally {
@@ -67,32 +106,16 @@ Category asset_category(const fs::path& file) {
     return kOther;
 }
 
-// The notes folder itself holds the note files, tens of thousands of them: it is listed
-// with one directory handle and each file measured relative to it.
+// The notes folder itself holds the note files, tens of thousands of them.
 void measure_notes_folder(const fs::path& notes_dir, const NotebookMembership& membership, Tally& tally) {
-    struct DirCloser {
-        void operator()(DIR* dir) const { ::closedir(dir); }
-    };
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(notes_dir.c_str()));
-    if (!dir) return;
-    const int fd = ::dirfd(dir.get());
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        struct stat info {};
-        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            // Gone meanwhile, or not to be looked at: a regular file counts with 0 bytes.
-            if (entry->d_type != DT_REG) continue;
-            info = {};
-            info.st_mode = S_IFREG;
-        }
+    for_each_entry(notes_dir, [&](std::string_view name, const struct stat& info) {
         if (S_ISDIR(info.st_mode)) {
             const bool assets = name == "assets";
             walk_files(notes_dir / name,
                        [&](const fs::path& file) { tally.add_file(assets ? asset_category(file) : kOther, file); });
-            continue;
+            return;
         }
-        if (!S_ISREG(info.st_mode)) continue;
+        if (!S_ISREG(info.st_mode)) return;
         const auto bytes = static_cast<std::uint64_t>(info.st_size);
         // Tens of thousands of names: taken apart as texts, as std::filesystem would ("a.MD"
         // has the extension md and the stem a; ".md" has no extension).
@@ -101,14 +124,14 @@ void measure_notes_folder(const fs::path& notes_dir, const NotebookMembership& m
                         (name[dot + 1] | 0x20) == 'm' && (name[dot + 2] | 0x20) == 'd';
         if (!md) {
             tally.add(kOther, bytes);
-            continue;
+            return;
         }
         const auto found = membership.find(name.substr(0, dot));
         if (found == membership.end())
             tally.add(kPages, bytes);
         else
             tally.add(kNotebooks, bytes, found->second ? 1 : 0);
-    }
+    });
 }
 
 // A bin item is a deleted asset file, or a deleted note; tombstones add bytes only.
@@ -119,7 +142,35 @@ bool is_bin_item(const fs::path& file) {
 
 }  // namespace
 
-StorageUsage measure_storage(const NotebookMembership& membership, const StorageLocations& where) {
+std::uint64_t SettledFolderSizes::bytes_in(const fs::path& folder) {
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME, &started);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return 0;
+    const Stamp stamp{info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec,
+                      info.st_ctim.tv_nsec};
+    {
+        const std::lock_guard lock(mutex_);
+        const auto kept = counted_.find(folder.string());
+        if (kept != counted_.end() && kept->second.stamp == stamp) return kept->second.bytes;
+    }
+    std::uint64_t bytes = 0;
+    for_each_entry(folder, [&](std::string_view, const struct stat& entry) {
+        if (S_ISREG(entry.st_mode)) bytes += static_cast<std::uint64_t>(entry.st_size);
+    });
+    // A file added in the same tick of the file system's clock as the stamp leaves the stamp
+    // as it was, so only a folder last changed well before the count can vouch for it.
+    const bool settled = info.st_mtim.tv_sec < started.tv_sec - 1;
+    const std::lock_guard lock(mutex_);
+    if (settled)
+        counted_[folder.string()] = {stamp, bytes};
+    else
+        counted_.erase(folder.string());
+    return bytes;
+}
+
+StorageUsage measure_storage(const NotebookMembership& membership, const StorageLocations& where,
+                             SettledFolderSizes& history_objects) {
     StorageUsage usage;
     Tally tally(usage);
     measure_notes_folder(where.notes_dir, membership, tally);
@@ -130,8 +181,13 @@ StorageUsage measure_storage(const NotebookMembership& membership, const Storage
     tally.add_if_regular_file(kOther, where.settings_file.parent_path() / "graph-layout.json");
     // The page history's repository beside the notes folder: one item, however many files.
     std::uint64_t history_bytes = 0;
-    walk_files(where.settings_file.parent_path() / ".git",
-               [&](const fs::path& file) { history_bytes += size_of(file); });
+    walk_files(
+        where.settings_file.parent_path() / ".git", [&](const fs::path& file) { history_bytes += size_of(file); },
+        [&](const fs::path& folder) {
+            if (!is_object_folder(folder)) return false;
+            history_bytes += history_objects.bytes_in(folder);
+            return true;
+        });
     if (history_bytes > 0) tally.add(kOther, history_bytes);
     for (const char* name : {"index.sqlite", "index.sqlite-wal", "index.sqlite-shm"})
         tally.add_if_regular_file(kOther, where.app_data_dir / name);

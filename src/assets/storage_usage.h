@@ -1,8 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
 #include <array>
 #include <cstdint>
+
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,10 +39,34 @@ struct StorageLocations {
     std::filesystem::path app_data_dir;   // holds index.sqlite and its journal files
 };
 
+// The bytes in folders whose files are written once and never changed, such as the page
+// history's loose objects (a hundred thousand files for as many notes). A folder's count is
+// kept while its stamp stays the same, since adding, removing or renaming a file changes it.
+class SettledFolderSizes {
+public:
+    // The bytes of the regular files directly inside folder; 0 when it can't be listed.
+    std::uint64_t bytes_in(const std::filesystem::path& folder);
+
+private:
+    struct Stamp {
+        ino_t inode;
+        std::int64_t modified_s, modified_ns, changed_s, changed_ns;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Counted {
+        Stamp stamp;
+        std::uint64_t bytes;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Counted> counted_;
+};
+
 // Measures everything on disk. membership, from the index, tells notebooks and their pages
 // apart from other notes (see notebook_membership). Folders that can't be listed are skipped,
-// sizes that can't be read count as 0, and links are never followed.
-StorageUsage measure_storage(const NotebookMembership& membership, const StorageLocations& where);
+// sizes that can't be read count as 0, and links are never followed. The page history's
+// object folders are counted through history_objects, which keeps their sizes between calls.
+StorageUsage measure_storage(const NotebookMembership& membership, const StorageLocations& where,
+                             SettledFolderSizes& history_objects);
 
 Json storage_usage_to_json(const StorageUsage& usage);
 

@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include "core/memory.h"
+
 namespace duzarer {
 
 Dispatcher::Dispatcher(CommandTable table, AppState& state, Services& services, unsigned async_workers)
@@ -39,7 +41,9 @@ CallResult Dispatcher::call(const CallRequest& request) {
     });
     auto answer = task->get_future();
     (command->mode == Mode::Blocking ? blocking_ : async_).post([task] { (*task)(); });
-    return answer.get();
+    CallResult result = answer.get();
+    give_back_free_memory();
+    return result;
 }
 
 } // namespace duzarer

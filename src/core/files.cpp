@@ -1,11 +1,14 @@
 #include "core/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -140,17 +143,22 @@ bool is_atomic_write_temporary_name(std::string_view name) {
 }
 
 std::size_t remove_stale_temporary_files(const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
-    const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    // The notes folder holds tens of thousands of files and this runs at every start: the
+    // names are looked at as they are listed, and only temporary ones are looked at further.
+    struct DirCloser {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) return 0;
+    const int fd = ::dirfd(dir.get());
+    const std::int64_t cutoff_s = static_cast<std::int64_t>(std::time(nullptr)) - 60;
     std::size_t removed = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code entry_ec;
-        if (!is_atomic_write_temporary_name(it->path().filename().native())) continue;
-        if (it->symlink_status(entry_ec).type() != fs::file_type::regular) continue;
-        const auto changed = fs::last_write_time(it->path(), entry_ec);
-        if (entry_ec || changed > cutoff) continue;
-        if (fs::remove(it->path(), entry_ec)) ++removed;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!is_atomic_write_temporary_name(entry->d_name)) continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (static_cast<std::int64_t>(info.st_mtim.tv_sec) > cutoff_s) continue;
+        if (::unlinkat(fd, entry->d_name, 0) == 0) ++removed;
     }
     return removed;
 }

@@ -57,7 +57,7 @@ bool IncomingFile::name_as(const std::string& file_name) {
         throw AppError::io(last_error());
     }
     named_ = true;
-    sync_folder(folder_);
+    sync_folder(target.parent_path());
     return true;
 }
 

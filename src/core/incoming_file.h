@@ -22,8 +22,9 @@ public:
     std::size_t size() const { return size_; }
     const std::filesystem::path& folder() const { return folder_; }
 
-    // Flushes the file to disk and gives it this name in its folder, never replacing
-    // anything: false, with nothing named, when the name is taken. Throws AppError::io.
+    // Flushes the file to disk and gives it this name in its folder (or, for a name like
+    // "sub/file", in an existing sub-folder of it), never replacing anything: false, with
+    // nothing named, when the name is taken. Throws AppError::io.
     bool name_as(const std::string& file_name);
 
 private:

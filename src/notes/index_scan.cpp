@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <future>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -17,7 +19,6 @@
 #include "core/app_error.h"
 #include "core/files.h"
 #include "core/parallel.h"
-#include "core/text_map.h"
 #include "core/unicode.h"
 #include "notes/index.h"
 #include "notes/index_rows.h"
@@ -39,6 +40,7 @@ constexpr std::int64_t kSettleNs = 2'000'000'000;
 constexpr std::size_t kReaderThreads = 8;
 constexpr std::size_t kReadAhead = 1024;  // files read ahead of the one being written
 constexpr std::size_t kChunk = 32;        // files a thread takes at a time
+constexpr std::size_t kStatRun = 256;     // files a thread stats at a time
 
 std::int64_t now_ns() {
     timespec now{};
@@ -102,12 +104,13 @@ struct FileRecord {
     mutable bool seen = false;  // set by the scan's thread only
 };
 
-// The records in name order, with a hash table on top.
+// The records, in name order as the index keeps them.
 class FileRecords {
 public:
     void load(Database& db) {
-        Statement select(
-            db, "SELECT name, size, modified_ns, changed_ns, inode, checked_ns, note_id, problem FROM note_files");
+        Statement select(db,
+                         "SELECT name, size, modified_ns, changed_ns, inode, checked_ns, note_id, problem FROM "
+                         "note_files ORDER BY name");
         while (select.step()) {
             FileRecord& record = records_.emplace_back();
             record.name = select.text(0);
@@ -117,18 +120,41 @@ public:
             record.note_id = select.text(6);
             record.problem = select.text(7);
         }
-        by_name_.reserve(records_.size());
-        for (const auto& record : records_) by_name_.emplace(record.name, &record);
     }
-    const FileRecord* find(std::string_view name) const {
-        const auto found = by_name_.find(name);
-        return found == by_name_.end() ? nullptr : found->second;
+
+    // The record of each entry, or null: the entries are taken in name order beside the
+    // records, which costs far less than looking up tens of thousands of names one by one.
+    std::vector<const FileRecord*> match(const std::vector<NoteFileEntry>& entries) const {
+        std::vector<const FileRecord*> found(entries.size(), nullptr);
+        if (records_.empty()) return found;
+        // Sorted by the names' first bytes, which mostly decide, then by the whole names.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) order[i] = {leading_bytes(entries[i].name), i};
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return entries[a.second].name < entries[b.second].name;
+        });
+        std::size_t r = 0;
+        for (const auto& [leading, i] : order) {
+            const std::string& name = entries[i].name;
+            while (r < records_.size() && records_[r].name < name) ++r;
+            if (r < records_.size() && records_[r].name == name) found[i] = &records_[r];
+        }
+        return found;
     }
+
     const std::vector<FileRecord>& all() const { return records_; }
 
 private:
+    // The first eight bytes as a number that sorts as the bytes do.
+    static std::uint64_t leading_bytes(std::string_view name) {
+        std::uint64_t value = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            value = value << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+        return value;
+    }
+
     std::vector<FileRecord> records_;
-    std::unordered_map<std::string_view, const FileRecord*> by_name_;  // views into records_
 };
 
 // The record still tells what the file holds: same stamp, and the stamp was settled when taken.
@@ -260,8 +286,17 @@ public:
         if (ec) throw AppError::io(ec);
 
         const OpenFolder folder(notes_dir_);
+        // The kept records are read while the folder is listed and its files looked at: with
+        // a cold cache each waits on the disk, for other blocks.
+        std::future<void> loading;
+        if (!full_) loading = std::async(std::launch::async, [this] { records_.load(db_); });
         entries_ = list_note_files(folder, notes_dir_);
-        if (!full_) records_.load(db_);
+        std::vector<std::optional<FileStamp>> stamps;
+        if (!full_) {
+            stamps = stamp_entries(folder);
+            loading.get();
+            record_of_ = records_.match(entries_);
+        }
         best_.reserve(entries_.size());
 
         // One transaction: a start cut short leaves the index as the previous one left it,
@@ -280,10 +315,24 @@ public:
         }
         checked_ns_ = now_ns();
         NoteRowWriter writer(db_);
+        // Files whose records still hold are taken from them; only the others are read, on
+        // several threads, and every entry is still taken in listing order.
+        std::vector<const FileRecord*> unchanged(entries_.size(), nullptr);
+        const std::vector<std::size_t> to_read = full_ ? every_entry() : match_records(stamps, unchanged);
+        std::size_t next_unchanged = 0;
+        const auto take_unchanged_before = [&](std::size_t end) {
+            for (; next_unchanged < end; ++next_unchanged)
+                if (const FileRecord* record = unchanged[next_unchanged]) take_unchanged(next_unchanged, *record);
+        };
         produce_in_parallel_consume_in_order<FileOutcome>(
-            entries_.size(), kReaderThreads, kReadAhead, kChunk, [&](std::size_t i) { return look_at(folder, i); },
-            [&](std::size_t i, FileOutcome&& outcome) { take(writer, i, std::move(outcome)); });
-        if (!full_) settle_rows(writer);
+            to_read.size(), kReaderThreads, kReadAhead, kChunk,
+            [&](std::size_t k) { return look_at(folder, to_read[k]); },
+            [&](std::size_t k, FileOutcome&& outcome) {
+                take_unchanged_before(to_read[k]);
+                take(writer, to_read[k], std::move(outcome));
+            });
+        take_unchanged_before(entries_.size());
+        if (!full_ && !rows_are_settled()) settle_rows(writer);
         forget_missing_files();
         if (full_) create_secondary_indexes(db_);
 
@@ -308,6 +357,7 @@ private:
         bool row_written = false;  // its row was written in this scan
         bool has_row = false;      // settle_rows found a row for the id
     };
+    using HolderTable = std::unordered_map<std::string_view, Holder>;
 
     fs::path path_of(std::size_t i) const { return notes_dir_ / entries_[i].name; }
     // The path as the rows and the printed lines show it, path_to_text(path_of(i)): names
@@ -325,6 +375,70 @@ private:
                path.ends_with(name);
     }
 
+    std::vector<std::size_t> every_entry() const {
+        std::vector<std::size_t> all(entries_.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        return all;
+    }
+
+    // The stamp of every entry, taken on several threads; none for entries that are gone or
+    // were never to be looked at.
+    std::vector<std::optional<FileStamp>> stamp_entries(const OpenFolder& folder) const {
+        std::vector<std::optional<FileStamp>> stamps(entries_.size());
+        const std::size_t runs = (entries_.size() + kStatRun - 1) / kStatRun;
+        for_each_index_in_parallel(runs, kReaderThreads, [&](std::size_t run) {
+            const std::size_t end = std::min(entries_.size(), (run + 1) * kStatRun);
+            for (std::size_t i = run * kStatRun; i < end; ++i)
+                if (!entries_[i].name_problem) stamps[i] = stamp_file_at(folder.fd(), entries_[i].name.c_str());
+        });
+        return stamps;
+    }
+
+    // Notes the records that still hold; returns the entries to look at further, in listing
+    // order. Entries that are gone are neither.
+    std::vector<std::size_t> match_records(const std::vector<std::optional<FileStamp>>& stamps,
+                                           std::vector<const FileRecord*>& unchanged) const {
+        std::vector<std::size_t> to_read;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!entries_[i].name_problem) {
+                if (!stamps[i]) continue;  // gone
+                const FileRecord* record = record_of_[i];
+                if (record && still_holds(*record, *stamps[i])) {
+                    unchanged[i] = record;
+                    continue;
+                }
+            }
+            to_read.push_back(i);
+        }
+        return to_read;
+    }
+
+    // On the scan's thread, in listing order: a file taken from its record.
+    void take_unchanged(std::size_t i, const FileRecord& record) {
+        record.seen = true;
+        if (!record.note_id.empty()) {
+            const auto [best, first] = best_.try_emplace(record.note_id, Holder{i});
+            const bool holds = first || holds_id_before(path_of(i), path_of(best->second.entry), record.note_id);
+            note_holder(best, first, holds, i, false);
+        }
+        if (!record.problem.empty()) lines_.emplace_back(i, record.problem);
+    }
+
+    // When no file was read and none went missing, the rows are as the last scan and the
+    // app's own writes left them: each such write changes, adds or removes its file first.
+    // One exception: a page the app added and another program removed before this start
+    // still has its row, and no record; the count of rows tells.
+    bool rows_are_settled() {
+        if (changed_ || !every_record_seen()) return false;
+        Statement count(db_, "SELECT count(*) FROM notes");
+        return count.step() && static_cast<std::size_t>(count.integer(0)) == best_.size();
+    }
+
+    bool every_record_seen() const {
+        return std::all_of(records_.all().begin(), records_.all().end(),
+                           [](const FileRecord& record) { return record.seen; });
+    }
+
     // On a reader thread: the file's outcome, from its record when it has not changed.
     FileOutcome look_at(const OpenFolder& folder, std::size_t i) const {
         const NoteFileEntry& entry = entries_[i];
@@ -337,7 +451,7 @@ private:
         if (!full_) {
             const auto stamp = stamp_file_at(folder.fd(), entry.name.c_str());
             if (!stamp) return {};  // gone, or not a regular file after all
-            const FileRecord* record = records_.find(entry.name);
+            const FileRecord* record = record_of_[i];
             if (record && still_holds(*record, *stamp)) {
                 FileOutcome out;
                 out.present = true;
@@ -362,7 +476,7 @@ private:
         if (!outcome.left_out_line().empty()) lines_.emplace_back(i, outcome.left_out_line());
         if (outcome.record || entries_[i].name_problem) return;
         const std::string& name = entries_[i].name;
-        if (const FileRecord* old = records_.find(name)) old->seen = true;
+        if (!full_ && record_of_[i]) record_of_[i]->seen = true;
         if (outcome.stamp)
             record(name, *outcome.stamp, outcome.note_id, outcome.line);
         else if (!full_)
@@ -370,7 +484,9 @@ private:
     }
 
     void hold(NoteRowWriter& writer, std::size_t i, FileOutcome& outcome) {
-        const std::string& id = outcome.id();
+        // The table keeps views: ids of records live as long as the scan, read ones are kept.
+        const std::string_view id = outcome.record ? std::string_view(outcome.record->note_id)
+                                                   : std::string_view(read_ids_.emplace_back(outcome.note_id));
         const auto [best, first] = best_.try_emplace(id, Holder{i});
         const bool holds = first || holds_id_before(path_of(i), path_of(best->second.entry), id);
         if (holds && outcome.row) {
@@ -385,12 +501,18 @@ private:
                 return;
             }
         }
+        note_holder(best, first, holds, i, outcome.row.has_value());
+    }
+
+    // Notes the outcome of file i's claim to the id of `best`: either it holds the id now
+    // and the file that held it before is left out, or it is left out itself.
+    void note_holder(HolderTable::iterator best, bool first, bool holds, std::size_t i, bool row_written) {
         if (!holds) {
-            left_out_.emplace_back(entries_[i].name, id);
+            left_out_.emplace_back(entries_[i].name, best->first);
             return;
         }
-        if (!first) left_out_.emplace_back(entries_[best->second.entry].name, id);
-        best->second = {i, outcome.row.has_value(), false};
+        if (!first) left_out_.emplace_back(entries_[best->second.entry].name, best->first);
+        best->second = {i, row_written, false};
     }
 
     void record(const std::string& name, const FileStamp& stamp, const std::string& note_id, const std::string& line) {
@@ -419,7 +541,7 @@ private:
     // whose file is unchanged and still holds its id is left as it is.
     void settle_rows(NoteRowWriter& writer) {
         std::vector<std::string> gone;
-        std::vector<const std::pair<const std::string, Holder>*> to_read;
+        std::vector<const HolderTable::value_type*> to_read;
         {
             Statement rows(db_, "SELECT id, path FROM notes");
             while (rows.step()) {
@@ -445,7 +567,7 @@ private:
             if (again.row && again.note_id == holder->first)
                 writer.write(*again.row, true);
             else
-                writer.remove(holder->first);  // changed meanwhile; the next start sees it
+                writer.remove(std::string(holder->first));  // changed meanwhile; the next start sees it
         }
         changed_ = changed_ || !gone.empty() || !to_read.empty();
     }
@@ -465,7 +587,9 @@ private:
     std::int64_t checked_ns_ = 0;
     std::vector<NoteFileEntry> entries_;
     FileRecords records_;
-    TextMap<Holder> best_;                                       // id -> the file holding it so far
+    std::vector<const FileRecord*> record_of_;                   // each entry's record, in a scan that keeps them
+    HolderTable best_;                                           // id -> the file holding it so far
+    std::deque<std::string> read_ids_;                           // the ids of files read, for best_
     std::vector<std::pair<std::size_t, std::string>> lines_;     // entry -> its line
     std::vector<std::pair<std::string, std::string>> left_out_;  // file name, id another file holds
     std::size_t files_read_ = 0;

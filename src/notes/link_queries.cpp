@@ -1,11 +1,11 @@
 #include "notes/link_queries.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <memory>
 #include <unordered_set>
 
 #include "core/json_text.h"
-#include "core/text_map.h"
 #include "core/unicode.h"
 #include "notes/index.h"
 #include "notes/index_rows.h"
@@ -14,11 +14,12 @@
 namespace duzarer {
 namespace {
 
-// Both tables are read in their own order, each once: sorting whole rows of the graph in
-// SQLite costs more than the query itself, so the nodes are ordered here.
+// Both tables are read in their own order, each once (note_refs's key is note_id): sorting
+// whole rows of the graph in SQLite costs more than the query itself, so the nodes are
+// ordered here.
 constexpr const char* kGraphNotes =
     "SELECT id, title, kind, folder, subject, tags_json, created_at, updated_at, favorite FROM notes";
-constexpr const char* kGraphRefs = "SELECT note_id, links, attachments FROM note_refs";
+constexpr const char* kGraphRefs = "SELECT note_id, links, attachments FROM note_refs ORDER BY note_id";
 
 void append_field(std::string& out, std::string_view key, std::string_view text) {
     out += key;
@@ -98,85 +99,167 @@ int compare_nocase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// Texts copied out of the rows into blocks that never move, so that views into them stay
+// valid while more are added.
+class TextStore {
+public:
+    std::string_view keep(std::string_view text) {
+        if (text.empty()) return {};
+        if (free_ < text.size()) {
+            const std::size_t size = std::max(kBlockSize, text.size());
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            next_ = blocks_.back().get();
+            free_ = size;
+        }
+        char* const at = next_;
+        std::copy(text.begin(), text.end(), at);
+        next_ += text.size();
+        free_ -= text.size();
+        return {at, text.size()};
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    std::size_t free_ = 0;
+};
+
+// The first eight bytes of a text as a number that orders as the bytes do (shorter texts
+// padded with zero bytes): most comparisons of ids and times end there, without reading the
+// texts themselves, which lie scattered through memory.
+std::uint64_t leading_bytes(std::string_view text, std::size_t from = 0) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        value = value << 8 | (from + i < text.size() ? static_cast<unsigned char>(text[from + i]) : 0u);
+    return value;
+}
+
+struct GraphNode {
+    std::string_view id, title, kind, folder, subject, tags_json, created_at, updated_at;
+    std::string_view links, attachments;  // line-feed joined
+    bool favorite = false;
+};
+
+// Gives each node its kept links and attachments. The kept rows come in id order (their
+// table's key); the nodes are put in id order beside them and the two lists walked together.
+void attach_refs(Database& db, TextStore& store, std::vector<GraphNode>& nodes) {
+    struct ByIdKey {
+        std::uint64_t leading;
+        std::string_view id;
+        std::uint32_t node;
+    };
+    std::vector<ByIdKey> by_id;
+    by_id.reserve(nodes.size());
+    for (std::uint32_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].kind != "folder") by_id.push_back({leading_bytes(nodes[i].id), nodes[i].id, i});
+    std::sort(by_id.begin(), by_id.end(), [](const ByIdKey& a, const ByIdKey& b) {
+        return a.leading != b.leading ? a.leading < b.leading : a.id < b.id;
+    });
+
+    Statement& rows = db.cached(kGraphRefs);
+    const ResetOnExit reset{rows};
+    auto next = by_id.begin();
+    while (next != by_id.end() && rows.step()) {
+        const std::string_view id = rows.view(0);
+        const std::uint64_t leading = leading_bytes(id);
+        const auto before = [&](const ByIdKey& key) {
+            return key.leading != leading ? key.leading < leading : key.id < id;
+        };
+        while (next != by_id.end() && before(*next)) ++next;
+        if (next == by_id.end() || next->leading != leading || next->id != id) continue;
+        GraphNode& node = nodes[next->node];
+        node.links = store.keep(rows.view(1));
+        node.attachments = store.keep(rows.view(2));
+        ++next;
+    }
+}
+
+// The listing's order: favourites first, then newest, then title without ASCII case, then
+// the table's order.
+std::vector<std::uint32_t> listing_order(const std::vector<GraphNode>& nodes) {
+    struct OrderKey {
+        std::uint64_t updated[3];
+        std::uint32_t node;
+        bool favorite;
+    };
+    std::vector<OrderKey> keys;
+    keys.reserve(nodes.size());
+    for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+        const std::string_view updated = nodes[i].updated_at;
+        keys.push_back(
+            {{leading_bytes(updated), leading_bytes(updated, 8), leading_bytes(updated, 16)}, i, nodes[i].favorite});
+    }
+    std::sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
+        if (a.favorite != b.favorite) return a.favorite;
+        for (int w = 0; w < 3; ++w)
+            if (a.updated[w] != b.updated[w]) return a.updated[w] > b.updated[w];
+        const GraphNode& x = nodes[a.node];
+        const GraphNode& y = nodes[b.node];
+        if (const int updated = x.updated_at.compare(y.updated_at); updated != 0) return updated > 0;
+        if (const int title = compare_nocase(x.title, y.title); title != 0) return title < 0;
+        return a.node < b.node;
+    });
+    std::vector<std::uint32_t> order;
+    order.reserve(keys.size());
+    for (const OrderKey& key : keys) order.push_back(key.node);
+    return order;
+}
+
+void append_node(std::string& out, const GraphNode& node) {
+    append_field(out, "{\"id\":", node.id);
+    append_field(out, ",\"title\":", node.title);
+    append_field(out, ",\"kind\":", node.kind);
+    append_field(out, ",\"folder\":", node.folder);
+    append_field(out, ",\"subject\":", node.subject);
+    out += ",\"tags\":";
+    append_tags(out, node.tags_json);
+    append_field(out, ",\"createdAt\":", node.created_at);
+    append_field(out, ",\"updatedAt\":", node.updated_at);
+    out += ",\"links\":";
+    append_lines_array(out, node.links, node.id);
+    out += ",\"attachments\":";
+    append_lines_array(out, node.attachments, {});
+    out += '}';
+}
+
 }  // namespace
 
 std::string link_graph_json(Database& db) {
-    // Each note's kept links and attachments, by id, as views into one text.
-    std::string refs_text;
-    struct Span {
-        std::size_t begin, size;
-    };
-    TextMap<std::pair<Span, Span>> refs;
+    TextStore store;
+    std::vector<GraphNode> nodes;
+    std::size_t text_bytes = 0;
     {
-        Statement& rows = db.cached(kGraphRefs);
-        const ResetOnExit reset{rows};
-        while (rows.step()) {
-            const auto keep = [&](std::string_view text) {
-                refs_text += text;
-                return Span{refs_text.size() - text.size(), text.size()};
-            };
-            const Span links = keep(rows.view(1));
-            const Span attachments = keep(rows.view(2));
-            refs.emplace(std::string(rows.view(0)), std::pair{links, attachments});
-        }
+        Statement& count = db.cached("SELECT count(*) FROM notes");
+        const ResetOnExit reset{count};
+        if (count.step()) nodes.reserve(static_cast<std::size_t>(count.integer(0)));
     }
-    const auto view = [&](Span span) { return std::string_view(refs_text).substr(span.begin, span.size); };
-
-    // Every node written in table order, with what orders it.
-    struct Node {
-        bool favorite;
-        Span updated_at, title;  // in keys
-        Span json;               // in nodes
-    };
-    std::vector<Node> order;
-    std::string keys;
-    std::string nodes;
     {
         Statement& rows = db.cached(kGraphNotes);
         const ResetOnExit reset{rows};
         while (rows.step()) {
-            const std::string_view id = rows.view(0);
-            const std::string_view kind = rows.view(2);
-            Node node{rows.integer(8) != 0, {}, {}, {nodes.size(), 0}};
-            keys += rows.view(7);
-            node.updated_at = {keys.size() - rows.view(7).size(), rows.view(7).size()};
-            keys += rows.view(1);
-            node.title = {keys.size() - rows.view(1).size(), rows.view(1).size()};
-            append_field(nodes, "{\"id\":", id);
-            append_field(nodes, ",\"title\":", rows.view(1));
-            append_field(nodes, ",\"kind\":", kind);
-            append_field(nodes, ",\"folder\":", rows.view(3));
-            append_field(nodes, ",\"subject\":", rows.view(4));
-            nodes += ",\"tags\":";
-            append_tags(nodes, rows.view(5));
-            append_field(nodes, ",\"createdAt\":", rows.view(6));
-            append_field(nodes, ",\"updatedAt\":", rows.view(7));
-            const auto kept = kind == "folder" ? refs.end() : refs.find(id);
-            nodes += ",\"links\":";
-            append_lines_array(nodes, kept == refs.end() ? std::string_view() : view(kept->second.first), id);
-            nodes += ",\"attachments\":";
-            append_lines_array(nodes, kept == refs.end() ? std::string_view() : view(kept->second.second), {});
-            nodes += '}';
-            node.json.size = nodes.size() - node.json.begin;
-            order.push_back(node);
+            const auto keep = [&](int column) {
+                text_bytes += rows.view(column).size();
+                return store.keep(rows.view(column));
+            };
+            GraphNode node{keep(0), keep(1), keep(2), keep(3), keep(4), keep(5), keep(6), keep(7), {}, {}, false};
+            node.favorite = rows.integer(8) != 0;
+            nodes.push_back(node);
         }
     }
-    // The listing's order: favourites first, then newest, then title without ASCII case.
-    const std::string_view key_text = keys;
-    std::stable_sort(order.begin(), order.end(), [&](const Node& a, const Node& b) {
-        if (a.favorite != b.favorite) return a.favorite;
-        const int updated = key_text.substr(a.updated_at.begin, a.updated_at.size)
-                                .compare(key_text.substr(b.updated_at.begin, b.updated_at.size));
-        if (updated != 0) return updated > 0;
-        return compare_nocase(key_text.substr(a.title.begin, a.title.size),
-                              key_text.substr(b.title.begin, b.title.size)) < 0;
-    });
+    attach_refs(db, store, nodes);
+    const std::vector<std::uint32_t> order = listing_order(nodes);
+
+    // Room for every node as it is usually written: large replies are mapped memory, where
+    // room never written to takes no space.
+    std::size_t refs_bytes = 0;
+    for (const GraphNode& node : nodes) refs_bytes += node.links.size() + node.attachments.size();
     std::string out;
-    out.reserve(nodes.size() + order.size() + 2);
+    out.reserve(text_bytes + text_bytes / 4 + refs_bytes + refs_bytes / 2 + nodes.size() * 160 + 2);
     out += '[';
-    for (const Node& node : order) {
+    for (const std::uint32_t i : order) {
         if (out.size() > 1) out += ',';
-        out.append(nodes, node.json.begin, node.json.size);
+        append_node(out, nodes[i]);
     }
     out += ']';
     return out;

@@ -21,11 +21,23 @@ std::vector<NoteSummary> list_notebook_pages(Database& db, const std::string& no
 }
 
 NotebookMembership notebook_membership(Database& db) {
-    Statement& select = db.cached(R"(SELECT id, kind = 'folder' FROM notes
-         WHERE kind = 'folder' OR folder IN (SELECT id FROM notes WHERE kind = 'folder'))");
+    // One pass over the table; a page counts only when its notebook exists. Matching the
+    // folders in SQL (folder IN (SELECT ...)) makes SQLite scan the table twice.
+    Statement& select =
+        db.cached("SELECT id, kind = 'folder', folder FROM notes WHERE kind = 'folder' OR folder <> ''");
     NotebookMembership membership;
-    while (select.step()) membership.emplace(select.text(0), select.integer(1) != 0);
+    std::vector<std::pair<std::string, std::string>> pages;  // id, notebook
+    while (select.step()) {
+        if (select.integer(1) != 0)
+            membership.emplace(select.text(0), true);
+        else
+            pages.emplace_back(select.text(0), select.text(2));
+    }
     select.reset();
+    for (auto& [id, notebook] : pages) {
+        const auto found = membership.find(notebook);
+        if (found != membership.end() && found->second) membership.emplace(std::move(id), false);
+    }
     return membership;
 }
 

@@ -47,6 +47,22 @@ TEST(AssetsOverHttp, RawUploadIsStoredByteForByte) {
     EXPECT_EQ(dir.body, server.notes_dir().string() + "/assets");
 }
 
+TEST(AssetsOverHttp, RawUploadGoesToTheCleanedSubFolder) {
+    ServerProcess server;
+    const struct {
+        std::string subdir;
+        std::string folder;
+    } cases[] = {{"doc-images", "assets/doc-images/"}, {"../../etc", "assets/etc/"}, {"//", "assets/"}};
+    for (const auto& c : cases) {
+        const Reply stored = post_raw(server, "\x89PNG", {{"x-ext", "png"}, {"x-subdir", c.subdir}});
+        ASSERT_EQ(stored.status, 200) << stored.body;
+        const std::string ref = stored.body.get<std::string>();
+        EXPECT_TRUE(ref.starts_with(c.folder) && ref.find('/', c.folder.size()) == std::string::npos) << ref;
+        EXPECT_EQ(read_file(server.notes_dir() / ref), "\x89PNG");
+    }
+    EXPECT_FALSE(std::filesystem::exists(server.notes_dir().parent_path() / "etc"));
+}
+
 TEST(AssetsOverHttp, SaveAssetKeepsEverythingInsideTheAssetsFolder) {
     ServerProcess server;
     const Reply saved = server.call("save_asset", Json{{"data", Json::array({137, 80, 78, 71})},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "assets/assets.h"
@@ -195,7 +197,8 @@ TEST(StorageUsage, CountsEveryCategoryByItsRules) {
         note.path = (data / "notes" / (id + ".md")).string();
         upsert_note(db, note);
     }
-    const StorageUsage usage = measure_storage(notebook_membership(db), where);
+    SettledFolderSizes history_objects;
+    const StorageUsage usage = measure_storage(notebook_membership(db), where, history_objects);
     const Json j = storage_usage_to_json(usage);
     EXPECT_EQ(j["path"], data.string());
     const Json expected = Json::parse(R"([
@@ -216,10 +219,54 @@ TEST(StorageUsage, ReportsEveryCategoryWhenNothingExists) {
     TempDir temp;
     const StorageLocations where{temp.path() / "notes", temp.path() / "trash", temp.path() / "backgrounds",
                                  temp.path() / "settings.json", temp.path() / "app"};
-    const Json j = storage_usage_to_json(measure_storage(NotebookMembership{}, where));
+    SettledFolderSizes history_objects;
+    const Json j = storage_usage_to_json(measure_storage(NotebookMembership{}, where, history_objects));
     EXPECT_EQ(j["total"], 0);
     ASSERT_EQ(j["categories"].size(), 6u);
     EXPECT_EQ(j["categories"][5], Json::parse(R"({"id":"other","bytes":0,"count":0})"));
+}
+
+TEST(StorageUsage, KeepsAHistoryObjectFolderCountOnlyWhileTheFolderIsUnchanged) {
+    TempDir temp;
+    const auto data = temp.path() / "Documents/Duzarer";
+    const StorageLocations where{data / "notes", data / "trash", data / "backgrounds", data / "settings.json",
+                                 temp.path() / "AppData"};
+    const auto objects = data / ".git/objects/ab";
+    put(objects / "c1", 100);
+    put(objects / "c2", 50);
+    put(data / ".git/HEAD", 7);
+    SettledFolderSizes history_objects;
+    const auto history_bytes = [&] {
+        return storage_usage_to_json(measure_storage(NotebookMembership{}, where, history_objects))["categories"][5]
+            .at("bytes")
+            .get<std::uint64_t>();
+    };
+    // Just changed: counted every time, as a file may still come within the same clock tick.
+    // (Object files never change in place; doing so shows whether the folder is read again.)
+    const auto overwrite_in_place = [](const fs::path& file, std::size_t bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(bytes, 'y');
+    };
+    EXPECT_EQ(history_bytes(), 157u);
+    overwrite_in_place(objects / "c2", 60);
+    EXPECT_EQ(history_bytes(), 167u);
+
+    // Long unchanged: the count is kept...
+    fs::last_write_time(objects, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(history_bytes(), 167u);
+    overwrite_in_place(objects / "c2", 70);
+    EXPECT_EQ(history_bytes(), 167u);
+    // ...until a file comes or goes, or the folder is replaced.
+    put(objects / "c3", 5);
+    EXPECT_EQ(history_bytes(), 182u);
+    fs::last_write_time(objects, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(history_bytes(), 182u);
+    fs::remove(objects / "c1");
+    EXPECT_EQ(history_bytes(), 82u);
+    fs::rename(objects, data / ".git/objects/old");
+    fs::create_directories(objects);
+    put(objects / "d1", 1);
+    fs::last_write_time(objects, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(history_bytes(), 7u + 75u + 1u);  // "old" is no object folder: walked file by file
 }
 
 }  // namespace

@@ -382,6 +382,13 @@ TEST(IndexScan, EqualsAFullRebuildWhateverHappensBetweenStarts) {
             ASSERT_EQ(lines, expected.lines) << "seed " << seed << " round " << round;
             ASSERT_EQ(rows, expected.rows) << "seed " << seed << " round " << round;
             if (!report.full) ++incremental_scans;
+
+            // Started again with nothing changed: every file is taken from its record.
+            const IndexScanReport again = refresh(s, lines);
+            ASSERT_EQ(again.files_read, 0u) << "seed " << seed << " round " << round;
+            ASSERT_EQ(lines, expected.lines) << "seed " << seed << " round " << round;
+            ASSERT_EQ(s.state.index->with([](Database& db) { return dump(db); }), expected.rows)
+                << "seed " << seed << " round " << round;
         }
         EXPECT_GE(incremental_scans, 24u) << "seed " << seed;  // only the first start reads everything
     }
@@ -420,6 +427,25 @@ TEST(IndexScan, ReadsOnlyWhatChanged) {
     EXPECT_EQ(changed.files_read, 1u);
     EXPECT_EQ(changed.indexed, 19u);
     EXPECT_FALSE(s.is_indexed("n4"));
+}
+
+TEST(IndexScan, APageTheAppAddedAndAnotherProgramRemovedBetweenStartsLosesItsRow) {
+    NotesState s;
+    Frontmatter f;
+    f.id = "kept";
+    write_file_atomically(s.note_path(f.id), render_note(f, ""));
+    std::string lines;
+    refresh(s, lines);
+    NoteInput in;
+    in.title = "Added";
+    const Note added = save_note(s.state, in).note;
+    fs::remove(s.note_path(added.meta.id));  // while the app was closed: no scan saw the file
+
+    const IndexScanReport report = refresh(s, lines);
+    EXPECT_EQ(report.files_read, 0u);
+    EXPECT_EQ(report.indexed, 1u);
+    EXPECT_FALSE(s.is_indexed(added.meta.id));
+    EXPECT_EQ(s.state.index->with([](Database& db) { return dump(db); }), full_rebuild(s.state.notes_dir).rows);
 }
 
 TEST(IndexScan, FallsBackToAFullRebuildWhenTheKeptIndexIsInDoubt) {

@@ -49,7 +49,6 @@ interface Context {
   styles: Map<string, Style>
   /** Per numbering instance, per level: whether the level is numbered (rather than bulleted). */
   numbering: Map<string, Map<number, boolean>>
-  pkg: OfficePackage
   pictures: PictureStore
 }
 
@@ -234,20 +233,20 @@ function lineMarkdown(runs: Run[]): string {
   return formatRuns(runs).replace(/\s+$/, '')
 }
 
-async function writePictures(refs: PictureRef[], ctx: Context, out: BlockWriter): Promise<void> {
+function writePictures(refs: PictureRef[], ctx: Context, out: BlockWriter): void {
   for (const ref of refs) {
-    const markdown = await ctx.pictures.picture(ref.part, () => ctx.pkg.bytes(ref.part), ref.widthEmu)
+    const markdown = ctx.pictures.picture(ref.part, ref.widthEmu)
     if (markdown) out.block(markdown)
   }
 }
 
-async function writeParagraph(p: XmlElement, ctx: Context, out: BlockWriter): Promise<void> {
+function writeParagraph(p: XmlElement, ctx: Context, out: BlockWriter): void {
   const content = new ParagraphContent()
   readInline(p, content, ctx)
   const text = runsText(content.runs)
   if (text.trim() === '') {
     if (content.pictures.length === 0) out.blank()
-    await writePictures(content.pictures, ctx, out)
+    writePictures(content.pictures, ctx, out)
     return
   }
   const styles = paragraphStyle(p, ctx)
@@ -268,7 +267,7 @@ async function writeParagraph(p: XmlElement, ctx: Context, out: BlockWriter): Pr
       else out.line(escapeLineStart(line))
     }
   }
-  await writePictures(content.pictures, ctx, out)
+  writePictures(content.pictures, ctx, out)
 }
 
 /** The elements a container holds once content controls and wrappers are looked through. */
@@ -304,7 +303,7 @@ function cellMarkdown(tc: XmlElement, ctx: Context, pictures: PictureRef[]): str
   return lines.join('<br>')
 }
 
-async function writeTable(tbl: XmlElement, ctx: Context, out: BlockWriter): Promise<void> {
+function writeTable(tbl: XmlElement, ctx: Context, out: BlockWriter): void {
   const pictures: PictureRef[] = []
   const rows: string[][] = []
   for (const tr of unwrapped(tbl, 'tr')) {
@@ -322,32 +321,32 @@ async function writeTable(tbl: XmlElement, ctx: Context, out: BlockWriter): Prom
     rows.push(cells)
   }
   out.block(tableMarkdown(rows))
-  await writePictures(pictures, ctx, out)
+  writePictures(pictures, ctx, out)
 }
 
-async function writeBody(parent: XmlElement, ctx: Context, out: BlockWriter): Promise<void> {
+function writeBody(parent: XmlElement, ctx: Context, out: BlockWriter): void {
   for (const el of childElements(parent)) {
     switch (el.localName) {
       case 'p':
-        await writeParagraph(el, ctx, out)
+        writeParagraph(el, ctx, out)
         break
       case 'tbl':
-        await writeTable(el, ctx, out)
+        writeTable(el, ctx, out)
         break
       case 'sdt': {
         const content = child(el, 'sdtContent')
-        if (content) await writeBody(content, ctx, out)
+        if (content) writeBody(content, ctx, out)
         break
       }
       case 'customXml':
       case 'ins':
       case 'smartTag':
       case 'moveTo':
-        await writeBody(el, ctx, out)
+        writeBody(el, ctx, out)
         break
       case 'AlternateContent': {
         const chosen = chosenAlternative(el)
-        if (chosen) await writeBody(chosen, ctx, out)
+        if (chosen) writeBody(chosen, ctx, out)
         break
       }
     }
@@ -409,10 +408,9 @@ export async function importWordPackage(pkg: OfficePackage, saveAsset: SaveAsset
     rels,
     styles: readStyles(styles),
     numbering: readNumbering(numbering),
-    pkg,
-    pictures: new PictureStore(saveAsset, warnings),
+    pictures: new PictureStore(pkg, saveAsset, warnings),
   }
   const out = new BlockWriter()
-  await writeBody(body, ctx, out)
-  return out.toMarkdown()
+  writeBody(body, ctx, out)
+  return ctx.pictures.withPaths(out.toMarkdown())
 }

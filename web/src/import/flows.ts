@@ -11,10 +11,11 @@ import type { PdfImportMode } from './entry'
 import { importDocument, titleFromFileName, type ImportFile, type SaveAsset } from './index'
 import { documentAsPageText, documentIntoPageText, nothingReadText, pdfAsPageText, pdfExtras, pdfIntoPageText } from './notices'
 
+/** Pictures travel as raw bytes: no array of numbers to build and parse for each. */
 const storeIn =
   (subdir: string): SaveAsset =>
   (bytes, ext) =>
-    backend.saveAsset(bytes, ext, null, subdir)
+    backend.saveAssetRaw(bytes, ext, subdir)
 
 /** The Data tab and dropped tables keep no pictures. */
 const storeNothing: SaveAsset = async () => ''

@@ -2,40 +2,90 @@
 // relationships between parts.
 
 import * as CFB from 'cfb'
-import JSZip from 'jszip'
+import type JSZip from 'jszip'
 import { attr, children, parseXml, type XmlElement } from './xml'
+import { entryBytes, nativeInflateAvailable, readDirectory, type ZipEntry } from './zip'
 
-export class OfficePackage {
-  private constructor(private readonly zip: JSZip) {}
+/** The parts of a package, from whichever ZIP reader opened it. */
+interface Parts {
+  has(path: string): boolean
+  bytes(path: string): Promise<Uint8Array | null>
+  text(path: string): Promise<string | null>
+}
 
-  /**
-   * Opens a package; `what` names the kind of document for the message when the bytes are
-   * not a package at all.
-   */
-  static async open(bytes: Uint8Array, what: string): Promise<OfficePackage> {
-    if (isCompoundFile(bytes)) {
-      // Office saves password-protected packages inside an encrypted compound file.
-      throw new Error(isEncryptedPackage(bytes) ? 'This file is password-protected.' : `This file isn't ${what}.`)
-    }
-    try {
-      return new OfficePackage(await JSZip.loadAsync(bytes))
-    } catch {
-      throw new Error(`This file isn't ${what} (it can't be opened as a package).`)
-    }
+/** Parts read by the browser's own inflater. */
+class NativeParts implements Parts {
+  constructor(
+    private readonly zip: Uint8Array,
+    private readonly entries: Map<string, ZipEntry>,
+  ) {}
+
+  has(path: string): boolean {
+    return this.entries.has(path)
   }
+
+  async bytes(path: string): Promise<Uint8Array | null> {
+    const entry = this.entries.get(path)
+    return entry ? entryBytes(this.zip, entry) : null
+  }
+
+  async text(path: string): Promise<string | null> {
+    const bytes = await this.bytes(path)
+    return bytes && new TextDecoder().decode(bytes)
+  }
+}
+
+/** Parts read by JSZip: where the browser can't inflate, or the package needs more than plain ZIP. */
+class JSZipParts implements Parts {
+  constructor(private readonly zip: JSZip) {}
 
   has(path: string): boolean {
     return this.zip.file(path) !== null
+  }
+
+  async bytes(path: string): Promise<Uint8Array | null> {
+    const file = this.zip.file(path)
+    return file ? file.async('uint8array') : null
   }
 
   async text(path: string): Promise<string | null> {
     const file = this.zip.file(path)
     return file ? file.async('string') : null
   }
+}
 
-  async bytes(path: string): Promise<Uint8Array | null> {
-    const file = this.zip.file(path)
-    return file ? file.async('uint8array') : null
+export class OfficePackage {
+  private constructor(private readonly parts: Parts) {}
+
+  /**
+   * Opens a package; `what` names the kind of document for the message when the bytes are
+   * not a package at all. `native` chooses the browser's inflater where it has one.
+   */
+  static async open(bytes: Uint8Array, what: string, native = nativeInflateAvailable()): Promise<OfficePackage> {
+    if (isCompoundFile(bytes)) {
+      // Office saves password-protected packages inside an encrypted compound file.
+      throw new Error(isEncryptedPackage(bytes) ? 'This file is password-protected.' : `This file isn't ${what}.`)
+    }
+    const entries = native ? readDirectory(bytes) : null
+    if (entries) return new OfficePackage(new NativeParts(bytes, entries))
+    const { default: JSZip } = await import('jszip')
+    try {
+      return new OfficePackage(new JSZipParts(await JSZip.loadAsync(bytes)))
+    } catch {
+      throw new Error(`This file isn't ${what} (it can't be opened as a package).`)
+    }
+  }
+
+  has(path: string): boolean {
+    return this.parts.has(path)
+  }
+
+  text(path: string): Promise<string | null> {
+    return this.parts.text(path)
+  }
+
+  bytes(path: string): Promise<Uint8Array | null> {
+    return this.parts.bytes(path)
   }
 
   async xml(path: string): Promise<XmlElement | null> {

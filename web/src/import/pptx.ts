@@ -184,7 +184,7 @@ export async function importPresentation(pkg: OfficePackage, saveAsset: SaveAsse
     throw new Error("This file isn't a PowerPoint presentation (ppt/presentation.xml is missing).")
   }
   const presentationRels = await pkg.relationships('ppt/presentation.xml')
-  const pictures = new PictureStore(saveAsset, warnings)
+  const pictures = new PictureStore(pkg, saveAsset, warnings)
   const layouts = new Map<string, Promise<Slide['inherited']>>()
   const inheritedFrom = async (part: string | undefined) => {
     if (!part) return []
@@ -222,7 +222,7 @@ export async function importPresentation(pkg: OfficePackage, saveAsset: SaveAsse
         const target = rels.get(relAttr(descendants(el, 'blip')[0], 'embed') ?? '')
         if (!target || target.external) continue
         const cx = Number(attr(path(el, 'spPr', 'xfrm', 'ext'), 'cx') ?? NaN)
-        const markdown = await pictures.picture(target.target, () => pkg.bytes(target.target), Number.isFinite(cx) ? cx * scale : undefined)
+        const markdown = pictures.picture(target.target, Number.isFinite(cx) ? cx * scale : undefined)
         if (markdown) text.out.block(markdown)
       } else {
         const tbl = descendants(el, 'tbl')[0]
@@ -234,5 +234,5 @@ export async function importPresentation(pkg: OfficePackage, saveAsset: SaveAsse
     if (body !== '') out.block(body)
   }
   if (read === 0) warnings.add('No slides could be read from this presentation.')
-  return out.toMarkdown()
+  return pictures.withPaths(out.toMarkdown())
 }

@@ -85,9 +85,9 @@ export function createBackendClient(invoke: Invoke) {
     // Assets
     saveAsset: (data: Uint8Array | ArrayBuffer, ext: string, name?: string | null, subdir?: string | null) =>
       call<string>('save_asset', { data: byteArray(data), ext, name: name ?? undefined, subdir: subdir ?? undefined }),
-    /** Sends the bytes unencoded; the extension travels in the "x-ext" header. */
-    saveAssetRaw: (data: Uint8Array, ext: string) =>
-      invoke('save_asset_raw', {}, { rawBody: data, headers: { 'x-ext': ext } }) as Promise<string>,
+    /** Sends the bytes unencoded; the extension and sub-folder travel in the "x-ext" and "x-subdir" headers. */
+    saveAssetRaw: (data: Uint8Array, ext: string, subdir?: string | null) =>
+      invoke('save_asset_raw', {}, { rawBody: data, headers: subdir ? { 'x-ext': ext, 'x-subdir': subdir } : { 'x-ext': ext } }) as Promise<string>,
     getAssetsDir: () => call<string>('get_assets_dir'),
     listAssets: (subdir?: string | null) => call<string[]>('list_assets', { subdir: subdir ?? undefined }),
     deleteAsset: (rel: string) => call<null>('delete_asset', { rel }),
