@@ -68,7 +68,7 @@ constexpr const char* kCreateKeptTables = R"(
 
 // The words of every note for full-text search: its title and its body reduced to words
 // (body_words). note_words keeps them, the body packed (pack_words: the words of a page
-// take a third of the room packed), and note_text indexes them, reading them back through
+// take about two fifths of the room packed), and note_text indexes them, reading them back through
 // note_words_text for its snippets and to take a row's words out again. note_title indexes
 // the title alone: a small index in which a search finds the notes whose title holds all
 // its words without reading where every word occurs in every body. A row shares the rowid of
