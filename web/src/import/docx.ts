@@ -108,7 +108,8 @@ class ParagraphContent {
   pictures: PictureRef[] = []
 
   text(text: string, format: RunFormat = {}, link?: string): void {
-    this.runs.push({ ...format, text, link })
+    const { bold, italic, underline, strike, color, highlight } = format
+    this.runs.push({ text, bold, italic, underline, strike, color, highlight, link })
   }
 }
 
@@ -230,7 +231,7 @@ function numberingOf(p: XmlElement, styles: Style[]): { numId: string; level: nu
 }
 
 function lineMarkdown(runs: Run[]): string {
-  return formatRuns(runs).replace(/\s+$/, '')
+  return formatRuns(runs).trimEnd()
 }
 
 function writePictures(refs: PictureRef[], ctx: Context, out: BlockWriter): void {

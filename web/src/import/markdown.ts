@@ -1,8 +1,11 @@
 // How imported text becomes note body Markdown: escaping, formatted runs, tables and the
 // joining of the blocks collected while a document is read.
 
+const NEEDS_ESCAPE = /[\\`*_[\]<>|~&]/
+
 /** Plain text taken from a document, with every Markdown-active character made literal. */
 export function escapeText(text: string): string {
+  if (!NEEDS_ESCAPE.test(text)) return text
   return text.replace(/[\\`*_[\]<>|~]/g, '\\$&').replace(/&(?=[A-Za-z#])/g, '&amp;')
 }
 
@@ -49,14 +52,31 @@ function sameFormat(a: Run, b: Run): boolean {
   )
 }
 
+/**
+ * A run with the same formatting and other text. Written out rather than spread: documents
+ * have hundreds of thousands of runs, and spreading objects is many times slower.
+ */
+export function withText(run: Run, text: string): Run {
+  return {
+    text,
+    bold: run.bold,
+    italic: run.italic,
+    underline: run.underline,
+    strike: run.strike,
+    color: run.color,
+    highlight: run.highlight,
+    link: run.link,
+  }
+}
+
 /** Adjacent runs with equal formatting merged; runs without text dropped. */
 export function mergeRuns(runs: Run[]): Run[] {
   const merged: Run[] = []
   for (const run of runs) {
     if (run.text === '') continue
     const last = merged[merged.length - 1]
-    if (last && sameFormat(last, run)) merged[merged.length - 1] = { ...last, text: last.text + run.text }
-    else merged.push({ ...run })
+    if (last && sameFormat(last, run)) merged[merged.length - 1] = withText(last, last.text + run.text)
+    else merged.push(withText(run, run.text))
   }
   return merged
 }
@@ -100,11 +120,15 @@ export function formatRuns(runs: Run[]): string {
   let active: Mark[] = []
   let space = ''
   for (const run of mergeRuns(runs)) {
-    const [, lead, core, trail] = /^(\s*)([\s\S]*?)(\s*)$/.exec(run.text)!
+    // trim() takes away exactly the characters \s matches.
+    const core = run.text.trim()
     if (core === '') {
       space += run.text
       continue
     }
+    const leadLength = run.text.length - run.text.trimStart().length
+    const lead = run.text.slice(0, leadLength)
+    const trail = run.text.slice(leadLength + core.length)
     const wanted = marksOf(run)
     const wantedKeys = new Set(wanted.map((m) => m.key))
     // Marks already open come first, in the order they were opened, so they can stay open.
@@ -126,10 +150,13 @@ export function formatRuns(runs: Run[]): string {
 export function splitRunLines(runs: Run[]): Run[][] {
   const lines: Run[][] = [[]]
   for (const run of runs) {
-    const parts = run.text.split('\n')
-    parts.forEach((part, i) => {
+    if (!run.text.includes('\n')) {
+      if (run.text !== '') lines[lines.length - 1].push(run)
+      continue
+    }
+    run.text.split('\n').forEach((part, i) => {
       if (i > 0) lines.push([])
-      if (part !== '') lines[lines.length - 1].push({ ...run, text: part })
+      if (part !== '') lines[lines.length - 1].push(withText(run, part))
     })
   }
   return lines

@@ -15,10 +15,14 @@ test('elements, attributes, text and namespaces', () => {
 })
 
 test('malformed text and document types', () => {
-  for (const bad of ['<a><b></a>', '<a>', '<a></a><b/>', 'text', '<a>x < y</a>']) {
+  const badTexts = ['<a><b></a>', '<a>', '<a></a><b/>', 'text', '<a>x < y</a>', '<a b="1"c="2"/>', '<a b=1/>', '<a/><!-- open', '<a><![CDATA[x</a>', '<? x<a/>']
+  for (const bad of badTexts) {
     expect(() => parseXmlTree(bad), bad).toThrow("This file is damaged (one of its parts can't be read).")
   }
   // Entities a document type declares are never expanded.
   const root = parseXmlTree('<!DOCTYPE a [<!ENTITY e "xxxxxxxx">]><a>&e;</a>')
   expect(root.textContent).toBe('&e;')
+  // Any white space separates attributes, as in the tags Office writes with line breaks.
+  const spaced = parseXmlTree('<a\u00a0b="1"\n\tc = \'2\'\u2003/>')
+  expect(spaced.attributes.map((a) => `${a.localName}=${a.value}`)).toEqual(['b=1', 'c=2'])
 })
