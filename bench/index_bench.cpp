@@ -15,9 +15,10 @@
 //   - a real `duzarer serve`: time to ready, warm and cold, and over HTTP (reply written and
 //     received) the link graph, backlinks and storage report, each beside its floor, and the
 //     server's memory after many calls.
-// Usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--existing]
-// --existing measures listing, search and the server only, over the corpora and indexes an
-// earlier run left in --dir.
+// Usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--only text] [--existing]
+// (--only text: the rebuild, the index's size, the full-text search and the burst alone;
+// --existing: listing, search and the server alone, over the corpora and indexes an earlier
+// run left in --dir)
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -624,17 +625,19 @@ void measure_text_search(Database& db, int runs) {
                 median(all) * 1000, percentile(all, 0.95) * 1000, load().c_str());
 }
 
-// The index file's size, and the full-text table's part of it.
+// The index file's size, and the full-text tables' part of it.
 void print_index_size(Database& db, const fs::path& index_path) {
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     double text_mb = -1;
     try {
-        Statement select(db, "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'note_text%'");
+        Statement select(db,
+                         "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'note_text%' OR name LIKE 'note_title%' "
+                         "OR name = 'note_words'");
         if (select.step()) text_mb = static_cast<double>(select.integer(0)) / 1e6;
     } catch (const AppError&) {
         // SQLite built without the dbstat table: the total alone.
     }
-    std::printf("  index file %.1f MB, of which the full-text table %.1f MB\n",
+    std::printf("  index file %.1f MB, of which the full-text tables %.1f MB\n",
                 static_cast<double>(fs::file_size(index_path)) / 1e6, text_mb);
 }
 
@@ -831,7 +834,8 @@ void run_existing(const fs::path& dir, std::size_t size, int runs) {
     measure_server(home, floor_path, notes_dir, size, false);
 }
 
-void run_size(const fs::path& dir, std::size_t size, int runs) {
+// text_only: the rebuild, the index's size, the full-text searches and the burst alone.
+void run_size(const fs::path& dir, std::size_t size, int runs, bool text_only) {
     const fs::path home = dir / ("home-" + std::to_string(size));
     const fs::path notes_dir = home / "Documents/Duzarer/notes";
     auto start = Clock::now();
@@ -866,6 +870,11 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
                     median(plain.wall) - median(plain_without_text.wall), median(plain.wall),
                     median(plain_without_text.wall), load().c_str());
         print_index_size(db, index_path);
+        if (text_only) {
+            measure_text_search(db, runs);
+            measure_burst(notes_dir, index_path, corpus);
+            return;
+        }
         const double read_only = median_time(runs, [&] {
             std::string buffer;
             for (const auto& entry : fs::directory_iterator(notes_dir))
@@ -939,6 +948,9 @@ int main(int argc, char** argv) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "duzarer-bench";
     int runs = 3;
     bool existing = false;
+    bool text_only = false;
+    const char* usage =
+        "usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--only text] [--existing]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--existing") {
@@ -946,7 +958,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (i + 1 >= argc) {
-            std::cerr << "usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--existing]\n";
+            std::cerr << usage;
             return 2;
         }
         ++i;
@@ -958,8 +970,10 @@ int main(int argc, char** argv) {
             dir = argv[i];
         } else if (arg == "--runs") {
             runs = std::max(1, std::stoi(argv[i]));
+        } else if (arg == "--only" && std::string_view(argv[i]) == "text") {
+            text_only = true;
         } else {
-            std::cerr << "usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--existing]\n";
+            std::cerr << usage;
             return 2;
         }
     }
@@ -969,7 +983,8 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency());
     try {
         for (const auto size : sizes)
-            existing ? duzarer::bench::run_existing(dir, size, runs) : duzarer::bench::run_size(dir, size, runs);
+            existing ? duzarer::bench::run_existing(dir, size, runs)
+                     : duzarer::bench::run_size(dir, size, runs, text_only);
     } catch (const std::exception& e) {
         std::cerr << "benchmark failed: " << e.what() << "\n";
         return 1;
