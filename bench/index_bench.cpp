@@ -15,8 +15,10 @@
 //   - a real `duzarer serve`: time to ready, warm and cold, and over HTTP (reply written and
 //     received) the link graph, backlinks and storage report, each beside its floor, and the
 //     server's memory after many calls.
-// Usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--only text]
-// (--only text: the rebuild, the index's size, the full-text search and the burst alone)
+// Usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--only text] [--existing]
+// (--only text: the rebuild, the index's size, the full-text search and the burst alone;
+// --existing: listing, search and the server alone, over the corpora and indexes an earlier
+// run left in --dir)
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -466,6 +468,20 @@ public:
         return seconds;
     }
 
+    // Waits until the server has used next to no processor time for a second: the work it
+    // does in the background after start-up (the page history's first round) is done, and
+    // what follows measures the commands alone. Returns the seconds waited (at most 120).
+    double wait_until_idle() const {
+        const auto started = Clock::now();
+        for (double before = cpu_seconds(); seconds_since(started) < 120;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const double now = cpu_seconds();
+            if (now - before < 0.02) break;
+            before = now;
+        }
+        return seconds_since(started);
+    }
+
     // The server's processor time so far (all its threads), from /proc.
     double cpu_seconds() const {
         std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
@@ -713,6 +729,9 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
     const double started_rss = server.memory_mb().first;
     std::printf("server start, nothing changed, warm %6zu: ready in %.3f s   [%s]   target < 0.5 s at 100,000\n", size,
                 warm_ready, load().c_str());
+    const double background = server.wait_until_idle();
+    std::printf("  (its background start-up work done after another %.1f s; %.1f MB resident then)\n", background,
+                server.memory_mb().first);
 
     // Link graph, backlinks and storage report over HTTP: the reply written, sent and received.
     PlainDatabase floor(floor_path);
@@ -796,6 +815,24 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
             size, cold_ready, first_list * 1000, list_bytes / 1e6, load().c_str());
         server.stop();
     }
+}
+
+// Listing, search and the real server over a corpus and index written by an earlier run.
+void run_existing(const fs::path& dir, std::size_t size, int runs) {
+    const fs::path home = dir / ("home-" + std::to_string(size));
+    const fs::path notes_dir = home / "Documents/Duzarer/notes";
+    const fs::path index_path = home / "Library/Application Support/com.kel-vara.desktop/index.sqlite";
+    const fs::path floor_path = dir / ("floor-" + std::to_string(size) + ".sqlite");
+    for (const auto& needed : {notes_dir, index_path})
+        if (!fs::exists(needed))
+            throw std::runtime_error(needed.string() + " is missing: run without --existing first");
+    std::printf("\ncorpus %zu files in %s, written before   [%s]\n", size, home.c_str(), load().c_str());
+    floor_rebuild(notes_dir, floor_path);  // the floors read the rows the index holds
+    {
+        Database db = open_index(index_path);
+        if (size >= 100000) measure_search(db, floor_path, corpus_vocabulary(), runs);
+    }
+    measure_server(home, floor_path, notes_dir, size, false);
 }
 
 // text_only: the rebuild, the index's size, the full-text searches and the burst alone.
@@ -911,21 +948,33 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> sizes = {10000, 100000};
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "duzarer-bench";
     int runs = 3;
+    bool existing = false;
     bool text_only = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    const char* usage =
+        "usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--only text] [--existing]\n";
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--existing") {
+            existing = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::cerr << usage;
+            return 2;
+        }
+        ++i;
         if (arg == "--sizes") {
             sizes.clear();
-            std::stringstream list(argv[i + 1]);
+            std::stringstream list(argv[i]);
             for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::stoul(item));
         } else if (arg == "--dir") {
-            dir = argv[i + 1];
+            dir = argv[i];
         } else if (arg == "--runs") {
-            runs = std::max(1, std::stoi(argv[i + 1]));
-        } else if (arg == "--only" && std::string_view(argv[i + 1]) == "text") {
+            runs = std::max(1, std::stoi(argv[i]));
+        } else if (arg == "--only" && std::string_view(argv[i]) == "text") {
             text_only = true;
         } else {
-            std::cerr << "usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--only text]\n";
+            std::cerr << usage;
             return 2;
         }
     }
@@ -934,7 +983,9 @@ int main(int argc, char** argv) {
     std::printf("Duzarer index benchmark in %s, %d timed runs each (medians), %u processors\n", dir.c_str(), runs,
                 std::thread::hardware_concurrency());
     try {
-        for (const auto size : sizes) duzarer::bench::run_size(dir, size, runs, text_only);
+        for (const auto size : sizes)
+            existing ? duzarer::bench::run_existing(dir, size, runs)
+                     : duzarer::bench::run_size(dir, size, runs, text_only);
     } catch (const std::exception& e) {
         std::cerr << "benchmark failed: " << e.what() << "\n";
         return 1;
