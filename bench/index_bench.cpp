@@ -610,6 +610,7 @@ void measure_text_search(Database& db, int runs) {
         {"folded diacritics", "cafe"}, {"prefix of 2", "th"},
         {"prefix of 3", "lec"},        {"words and a prefix", "exam rev"},
         {"rare word", rare},           {"rare prefix", rare.substr(0, rare.size() - 1)},
+        {"prefix of many words", "1"},  // every number from 1: thousands of words
         {"no such word", "zzqxv"},
     };
     std::vector<double> all;

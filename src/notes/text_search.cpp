@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -216,15 +217,39 @@ std::string spelled_out_expression(Database& db, std::string_view text, const st
         append_quoted(spelled, tokens.back());  // no note holds it; the query finds nothing
         return spelled;
     }
-    spelled += '(';
+    std::string choices;
     for (std::size_t i = 0; i < completions.size(); ++i) {
-        if (i > 0) spelled += " OR ";
+        if (i > 0) choices += " OR ";
         std::string phrase;
         for (std::size_t t = 0; t + 1 < tokens.size(); ++t) phrase += tokens[t] + ' ';
-        append_quoted(spelled, phrase + completions[i]);
+        append_quoted(choices, phrase + completions[i]);
     }
-    spelled += ')';
-    return spelled;
+    return spelled + (completions.size() == 1 ? choices : '(' + choices + ')');
+}
+
+// The snippet of each of rows: a short plain text around its best match, each matched word
+// between kMatchStart and kMatchEnd, made by one statement.
+std::map<std::int64_t, std::string> snippets_of(Database& db, const std::string& expression,
+                                                const std::vector<std::int64_t>& rows) {
+    std::map<std::int64_t, std::string> snippets;
+    if (rows.empty()) return snippets;
+    std::string row_list = "[";
+    for (const std::int64_t row : rows) row_list += (row_list.size() > 1 ? "," : "") + std::to_string(row);
+    row_list += ']';
+    // The unary plus keeps the list from being handed to the full-text table as one lookup per row.
+    Statement& select = db.cached(
+        "SELECT rowid, snippet(note_text, -1, ?2, ?3, '\xE2\x80\xA6', ?4) FROM note_text "
+        "WHERE note_text MATCH ?1 AND rowid BETWEEN ?5 AND ?6 AND +rowid IN (SELECT value FROM json_each(?7))");
+    select.bind(1, expression)
+        .bind(2, kMatchStart)
+        .bind(3, kMatchEnd)
+        .bind(4, std::int64_t{kSnippetWords})
+        .bind(5, *std::min_element(rows.begin(), rows.end()))
+        .bind(6, *std::max_element(rows.begin(), rows.end()))
+        .bind(7, row_list);
+    while (select.step()) snippets.emplace(select.integer(0), select.text(1));
+    select.reset();
+    return snippets;
 }
 
 }  // namespace
@@ -247,12 +272,19 @@ Json search_text(Database& db, std::string_view text, std::size_t limit) {
     const std::string typed = match_expression(text);
     if (typed.empty() || limit == 0) return found;
     const std::string expression = spelled_out_expression(db, text, typed);
-    const std::string summary_sql = std::string("SELECT ") + kSummaryColumns + " FROM notes WHERE rowid = ?1";
-    Statement& summary = db.cached(summary_sql);
-    Statement& snippet = db.cached(
-        "SELECT snippet(note_text, -1, ?2, ?3, '\xE2\x80\xA6', ?4) FROM note_text "
-        "WHERE note_text MATCH ?1 AND rowid = ?5");
-    for (const std::int64_t row : ranked_rows(db, expression, limit)) {
+    const std::vector<std::int64_t> rows = ranked_rows(db, expression, limit);
+    // A statement of its own for each snippet finds the words at its row alone, instead of
+    // going through every match between the rows; but it looks up every word of the query
+    // anew, which costs more when the last word stands for a prefix or a choice of words.
+    // Then one statement makes them all.
+    std::map<std::int64_t, std::string> snippets;
+    const bool last_word_has_choices = expression.ends_with('*') || expression.ends_with(')');
+    if (last_word_has_choices)
+        snippets = snippets_of(db, expression, rows);
+    else
+        for (const std::int64_t row : rows) snippets.merge(snippets_of(db, expression, {row}));
+    Statement& summary = db.cached(std::string("SELECT ") + kSummaryColumns + " FROM notes WHERE rowid = ?1");
+    for (const std::int64_t row : rows) {
         summary.bind(1, row);
         if (!summary.step()) {
             summary.reset();
@@ -260,13 +292,6 @@ Json search_text(Database& db, std::string_view text, std::size_t limit) {
         }
         const NoteSummary note = read_summary(summary);
         summary.reset();
-        snippet.bind(1, expression)
-            .bind(2, kMatchStart)
-            .bind(3, kMatchEnd)
-            .bind(4, std::int64_t{kSnippetWords})
-            .bind(5, row);
-        std::string text_around = snippet.step() ? snippet.text(0) : std::string();
-        snippet.reset();
         Json record = Json::object();
         record["id"] = note.id;
         record["title"] = note.title;
@@ -275,7 +300,8 @@ Json search_text(Database& db, std::string_view text, std::size_t limit) {
         record["subject"] = note.subject;
         record["tags"] = note.tags;
         record["updatedAt"] = note.updated_at;
-        record["snippet"] = std::move(text_around);
+        const auto snippet = snippets.find(row);
+        record["snippet"] = snippet == snippets.end() ? std::string() : snippet->second;
         found.push_back(std::move(record));
     }
     return found;

@@ -185,6 +185,15 @@ TEST_F(TextSearch, ALastWordOfManyOrFewCompletionsFindsThemAll) {
     EXPECT_EQ(snippet("e-mai"),
               "send an \xEE\x80\x80"
               "e-mail\xEE\x80\x81 today");
+    // Every found page gets its own snippet whichever way the last word is looked up.
+    for (const auto& [query, start] : {std::pair{"word pre", "\xEE\x80\x80word\xEE\x80\x81 "}, {"pre1", "word "}}) {
+        const Json hits = search_text(db_, query, 50);
+        EXPECT_FALSE(hits.empty()) << query;
+        for (const auto& hit : hits) {
+            const std::string id = hit["id"];
+            EXPECT_EQ(hit["snippet"], std::string(start) + "\xEE\x80\x80pre" + id.substr(1) + "\xEE\x80\x81") << query;
+        }
+    }
 }
 
 TEST_F(TextSearch, RecordsCarryTheSummaryFieldsAndAMarkedSnippet) {
