@@ -7,6 +7,7 @@
 #include "core/app_error.h"
 #include "notes/body_text.h"
 #include "notes/index.h"
+#include "notes/index_rows.h"
 #include "notes/text_search.h"
 #include "support/temp_dir.h"
 
@@ -269,6 +270,26 @@ TEST_F(TextSearch, KeepsInStepWithSavesAndRemovals) {
         Statement count(db_, sql);
         ASSERT_TRUE(count.step());
         EXPECT_EQ(count.integer(0), 1) << sql;
+    }
+    // A full rebuild empties the tables under the searches already made: it makes them anew,
+    // or, while a statement reads (it cannot drop them then), empties them in place.
+    for (const bool reading : {false, true}) {
+        add("n2", "Notes", "later");
+        EXPECT_EQ(ids("note"), (Ids{"book", "n2"}));
+        Statement open_read(db_, "SELECT id FROM notes");
+        if (reading) {
+            ASSERT_TRUE(open_read.step());
+        }
+        clear_note_rows(db_);
+        open_read.reset();
+        EXPECT_EQ(ids("note"), Ids{}) << reading;
+        add("book", "Notebook", "", "folder");
+        EXPECT_EQ(ids("note"), Ids{"book"}) << reading;
+        for (const char* sql : {"SELECT count(*) FROM note_words", "SELECT count(*) FROM note_title"}) {
+            Statement count(db_, sql);
+            ASSERT_TRUE(count.step());
+            EXPECT_EQ(count.integer(0), 1) << sql;
+        }
     }
 }
 
