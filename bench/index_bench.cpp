@@ -15,7 +15,10 @@
 //   - a real `duzarer serve`: time to ready, warm and cold, and over HTTP (reply written and
 //     received) the link graph, backlinks and storage report, each beside its floor, and the
 //     server's memory after many calls.
-// Usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N]
+// Usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--only text] [--existing]
+// (--only text: the rebuild, the index's size, the full-text search and the burst alone;
+// --existing: listing, search and the server alone, over the corpora and indexes an earlier
+// run left in --dir)
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -465,6 +468,20 @@ public:
         return seconds;
     }
 
+    // Waits until the server has used next to no processor time for a second: the work it
+    // does in the background after start-up (the page history's first round) is done, and
+    // what follows measures the commands alone. Returns the seconds waited (at most 120).
+    double wait_until_idle() const {
+        const auto started = Clock::now();
+        for (double before = cpu_seconds(); seconds_since(started) < 120;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const double now = cpu_seconds();
+            if (now - before < 0.02) break;
+            before = now;
+        }
+        return seconds_since(started);
+    }
+
     // The server's processor time so far (all its threads), from /proc.
     double cpu_seconds() const {
         std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
@@ -593,6 +610,7 @@ void measure_text_search(Database& db, int runs) {
         {"folded diacritics", "cafe"}, {"prefix of 2", "th"},
         {"prefix of 3", "lec"},        {"words and a prefix", "exam rev"},
         {"rare word", rare},           {"rare prefix", rare.substr(0, rare.size() - 1)},
+        {"prefix of many words", "1"},  // every number from 1: thousands of words
         {"no such word", "zzqxv"},
     };
     std::vector<double> all;
@@ -608,17 +626,19 @@ void measure_text_search(Database& db, int runs) {
                 median(all) * 1000, percentile(all, 0.95) * 1000, load().c_str());
 }
 
-// The index file's size, and the full-text table's part of it.
+// The index file's size, and the full-text tables' part of it.
 void print_index_size(Database& db, const fs::path& index_path) {
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     double text_mb = -1;
     try {
-        Statement select(db, "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'note_text%'");
+        Statement select(db,
+                         "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'note_text%' OR name LIKE 'note_title%' "
+                         "OR name = 'note_words'");
         if (select.step()) text_mb = static_cast<double>(select.integer(0)) / 1e6;
     } catch (const AppError&) {
         // SQLite built without the dbstat table: the total alone.
     }
-    std::printf("  index file %.1f MB, of which the full-text table %.1f MB\n",
+    std::printf("  index file %.1f MB, of which the full-text tables %.1f MB\n",
                 static_cast<double>(fs::file_size(index_path)) / 1e6, text_mb);
 }
 
@@ -709,6 +729,9 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
     const double started_rss = server.memory_mb().first;
     std::printf("server start, nothing changed, warm %6zu: ready in %.3f s   [%s]   target < 0.5 s at 100,000\n", size,
                 warm_ready, load().c_str());
+    const double background = server.wait_until_idle();
+    std::printf("  (its background start-up work done after another %.1f s; %.1f MB resident then)\n", background,
+                server.memory_mb().first);
 
     // Link graph, backlinks and storage report over HTTP: the reply written, sent and received.
     PlainDatabase floor(floor_path);
@@ -794,7 +817,26 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
     }
 }
 
-void run_size(const fs::path& dir, std::size_t size, int runs) {
+// Listing, search and the real server over a corpus and index written by an earlier run.
+void run_existing(const fs::path& dir, std::size_t size, int runs) {
+    const fs::path home = dir / ("home-" + std::to_string(size));
+    const fs::path notes_dir = home / "Documents/Duzarer/notes";
+    const fs::path index_path = home / "Library/Application Support/com.kel-vara.desktop/index.sqlite";
+    const fs::path floor_path = dir / ("floor-" + std::to_string(size) + ".sqlite");
+    for (const auto& needed : {notes_dir, index_path})
+        if (!fs::exists(needed))
+            throw std::runtime_error(needed.string() + " is missing: run without --existing first");
+    std::printf("\ncorpus %zu files in %s, written before   [%s]\n", size, home.c_str(), load().c_str());
+    floor_rebuild(notes_dir, floor_path);  // the floors read the rows the index holds
+    {
+        Database db = open_index(index_path);
+        if (size >= 100000) measure_search(db, floor_path, corpus_vocabulary(), runs);
+    }
+    measure_server(home, floor_path, notes_dir, size, false);
+}
+
+// text_only: the rebuild, the index's size, the full-text searches and the burst alone.
+void run_size(const fs::path& dir, std::size_t size, int runs, bool text_only) {
     const fs::path home = dir / ("home-" + std::to_string(size));
     const fs::path notes_dir = home / "Documents/Duzarer/notes";
     auto start = Clock::now();
@@ -829,6 +871,11 @@ void run_size(const fs::path& dir, std::size_t size, int runs) {
                     median(plain.wall) - median(plain_without_text.wall), median(plain.wall),
                     median(plain_without_text.wall), load().c_str());
         print_index_size(db, index_path);
+        if (text_only) {
+            measure_text_search(db, runs);
+            measure_burst(notes_dir, index_path, corpus);
+            return;
+        }
         const double read_only = median_time(runs, [&] {
             std::string buffer;
             for (const auto& entry : fs::directory_iterator(notes_dir))
@@ -901,18 +948,33 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> sizes = {10000, 100000};
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "duzarer-bench";
     int runs = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool existing = false;
+    bool text_only = false;
+    const char* usage =
+        "usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N] [--only text] [--existing]\n";
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--existing") {
+            existing = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::cerr << usage;
+            return 2;
+        }
+        ++i;
         if (arg == "--sizes") {
             sizes.clear();
-            std::stringstream list(argv[i + 1]);
+            std::stringstream list(argv[i]);
             for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::stoul(item));
         } else if (arg == "--dir") {
-            dir = argv[i + 1];
+            dir = argv[i];
         } else if (arg == "--runs") {
-            runs = std::max(1, std::stoi(argv[i + 1]));
+            runs = std::max(1, std::stoi(argv[i]));
+        } else if (arg == "--only" && std::string_view(argv[i]) == "text") {
+            text_only = true;
         } else {
-            std::cerr << "usage: duzarer_index_bench [--sizes 10000,100000] [--dir PATH] [--runs N]\n";
+            std::cerr << usage;
             return 2;
         }
     }
@@ -921,7 +983,9 @@ int main(int argc, char** argv) {
     std::printf("Duzarer index benchmark in %s, %d timed runs each (medians), %u processors\n", dir.c_str(), runs,
                 std::thread::hardware_concurrency());
     try {
-        for (const auto size : sizes) duzarer::bench::run_size(dir, size, runs);
+        for (const auto size : sizes)
+            existing ? duzarer::bench::run_existing(dir, size, runs)
+                     : duzarer::bench::run_size(dir, size, runs, text_only);
     } catch (const std::exception& e) {
         std::cerr << "benchmark failed: " << e.what() << "\n";
         return 1;

@@ -64,14 +64,28 @@ void write_file(const std::filesystem::path& path, const std::string& text, Corp
 
 }  // namespace
 
-Corpus generate_corpus(const std::filesystem::path& notes_dir, std::size_t count, unsigned seed) {
-    std::filesystem::remove_all(notes_dir);
-    std::filesystem::create_directories(notes_dir / "assets");
-    std::mt19937 rng(seed);
+namespace {
+
+Corpus vocabulary(std::mt19937& rng) {
     Corpus corpus;
     corpus.words = kWords;
     for (int i = 0; i < 200; ++i) corpus.tags.push_back(pick(rng, kWords) + (i % 3 ? std::to_string(i) : ""));
     for (int i = 0; i < 40; ++i) corpus.subjects.push_back(pick(rng, kWords) + " " + std::to_string(100 + i));
+    return corpus;
+}
+
+}  // namespace
+
+Corpus corpus_vocabulary(unsigned seed) {
+    std::mt19937 rng(seed);
+    return vocabulary(rng);
+}
+
+Corpus generate_corpus(const std::filesystem::path& notes_dir, std::size_t count, unsigned seed) {
+    std::filesystem::remove_all(notes_dir);
+    std::filesystem::create_directories(notes_dir / "assets");
+    std::mt19937 rng(seed);
+    Corpus corpus = vocabulary(rng);
 
     std::vector<std::string> notebooks;
     for (std::size_t i = 0; i < count; ++i) {

@@ -31,6 +31,10 @@ struct Corpus {
     std::size_t bytes = 0;              // total size of every file written
 };
 
+// The tags and subjects a corpus made with seed uses (as generate_corpus gives them), for
+// measuring over a corpus written before.
+Corpus corpus_vocabulary(unsigned seed = 42);
+
 // Writes `count` note files into notes_dir (created, emptied first): ordinary notes with
 // subjects, 0-6 tags, bodies of 0.2-6 kB with links between notes and to assets, a few
 // notebooks with pages, and about one file in 500 broken (no header, bad YAML, bad UTF-8,

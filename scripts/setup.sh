@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config ninja-build clang-format clang libclang-rt-14-dev
-  libsqlite3-dev libicu-dev nlohmann-json3-dev libyaml-dev
+  libsqlite3-dev libicu-dev nlohmann-json3-dev libyaml-dev libzstd-dev
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev librsvg2-bin
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng

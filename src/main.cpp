@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
     // when freed. Left to itself the allocator raises this threshold after the first one and
     // keeps the later ones in its heaps.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Every thread allocating in an arena of its own leaves each arena's free top resident,
+    // which trimming doesn't reach: a few megabytes per thread that once did large work.
+    // Two arenas are plenty for a handful of busy threads.
+    mallopt(M_ARENA_MAX, 2);
     duzarer::RunOptions options;
     bool serve_mode = false;
     for (int i = 1; i < argc; ++i) {

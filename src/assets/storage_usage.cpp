@@ -8,9 +8,11 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "assets/assets.h"
+#include "core/parallel.h"
 
 namespace duzarer {
 namespace {
@@ -18,6 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 
 enum Category { kPages, kNotebooks, kImages, kMedia, kTrash, kOther };
+
+// Stamping files is waiting on the kernel's directory cache more than computing: a few
+// threads share that wait.
+constexpr std::size_t kStampThreads = 4;
 
 std::uint64_t size_of(const fs::path& file) {
     std::error_code ec;
@@ -52,25 +58,50 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// Calls visit(name, info) for each entry of folder, with its stamp taken relative to the open
-// folder (links not followed): folders with tens of thousands of files are measured this way.
-// An entry that is gone meanwhile, or can't be looked at, comes as a regular file of 0 bytes
-// if it was one. Returns false when the folder can't be listed.
-template <typename Visit>
-bool for_each_entry(const fs::path& folder, Visit&& visit) {
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-    if (!dir) return false;
-    const int fd = ::dirfd(dir.get());
-    while (const dirent* entry = ::readdir(dir.get())) {
+// The names in a folder, each followed by a zero byte, as the system lists them.
+struct FolderListing {
+    std::unique_ptr<DIR, DirCloser> dir;
+    std::string names;
+    std::vector<std::size_t> starts;
+    std::vector<unsigned char> types;  // d_type: DT_REG, DT_DIR, or DT_UNKNOWN
+
+    std::size_t size() const { return starts.size(); }
+    const char* name(std::size_t i) const { return names.data() + starts[i]; }
+};
+
+std::optional<FolderListing> list_folder(const fs::path& folder) {
+    FolderListing listing{std::unique_ptr<DIR, DirCloser>(::opendir(folder.c_str())), {}, {}, {}};
+    if (!listing.dir) return std::nullopt;
+    while (const dirent* entry = ::readdir(listing.dir.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
+        listing.starts.push_back(listing.names.size());
+        listing.names += name;
+        listing.names += '\0';
+        listing.types.push_back(entry->d_type);
+    }
+    return listing;
+}
+
+// The stamp of entry i, taken relative to the open folder (links not followed). An entry that
+// is gone meanwhile, or can't be looked at, comes as a regular file of 0 bytes if it was one;
+// false for others.
+bool stamp_entry(const FolderListing& listing, std::size_t i, struct stat& info) {
+    if (::fstatat(::dirfd(listing.dir.get()), listing.name(i), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    if (listing.types[i] != DT_REG) return false;
+    info = {};
+    info.st_mode = S_IFREG;
+    return true;
+}
+
+// Calls visit(name, info) for each entry of folder. Returns false when it can't be listed.
+template <typename Visit>
+bool for_each_entry(const fs::path& folder, Visit&& visit) {
+    const auto listing = list_folder(folder);
+    if (!listing) return false;
+    for (std::size_t i = 0; i < listing->size(); ++i) {
         struct stat info {};
-        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (entry->d_type != DT_REG) continue;
-            info = {};
-            info.st_mode = S_IFREG;
-        }
-        visit(name, info);
+        if (stamp_entry(*listing, i, info)) visit(std::string_view(listing->name(i)), info);
     }
     return true;
 }
@@ -106,32 +137,53 @@ Category asset_category(const fs::path& file) {
     return kOther;
 }
 
-// The notes folder itself holds the note files, tens of thousands of them.
-void measure_notes_folder(const fs::path& notes_dir, const NotebookMembership& membership, Tally& tally) {
-    for_each_entry(notes_dir, [&](std::string_view name, const struct stat& info) {
-        if (S_ISDIR(info.st_mode)) {
+// The notes folder itself holds the note files, tens of thousands of them: they are stamped on
+// several threads, each run of names into a tally of its own.
+void measure_notes_folder(const fs::path& notes_dir, const NotebookMembership& membership, StorageUsage& usage) {
+    const auto listing = list_folder(notes_dir);
+    if (!listing) return;
+    constexpr std::size_t kRun = 2048;
+    const std::size_t runs = (listing->size() + kRun - 1) / kRun;
+    std::vector<StorageUsage> run_usage(runs);
+    std::vector<std::vector<std::string>> run_folders(runs);
+    for_each_index_in_parallel(runs, kStampThreads, [&](std::size_t run) {
+        Tally tally(run_usage[run]);
+        for (std::size_t i = run * kRun; i < std::min(listing->size(), (run + 1) * kRun); ++i) {
+            struct stat info {};
+            if (!stamp_entry(*listing, i, info)) continue;
+            const std::string_view name = listing->name(i);
+            if (S_ISDIR(info.st_mode)) {
+                run_folders[run].emplace_back(name);
+                continue;
+            }
+            if (!S_ISREG(info.st_mode)) continue;
+            const auto bytes = static_cast<std::uint64_t>(info.st_size);
+            // Tens of thousands of names: taken apart as texts, as std::filesystem would ("a.MD"
+            // has the extension md and the stem a; ".md" has no extension).
+            const std::size_t dot = name.rfind('.');
+            const bool md = dot != std::string_view::npos && dot > 0 && name.size() - dot == 3 &&
+                            (name[dot + 1] | 0x20) == 'm' && (name[dot + 2] | 0x20) == 'd';
+            if (!md) {
+                tally.add(kOther, bytes);
+                continue;
+            }
+            const auto found = membership.find(name.substr(0, dot));
+            if (found == membership.end())
+                tally.add(kPages, bytes);
+            else
+                tally.add(kNotebooks, bytes, found->second ? 1 : 0);
+        }
+    });
+    Tally tally(usage);
+    for (std::size_t run = 0; run < runs; ++run) {
+        for (std::size_t c = 0; c < usage.categories.size(); ++c)
+            tally.add(static_cast<Category>(c), run_usage[run].categories[c].bytes, run_usage[run].categories[c].count);
+        for (const std::string& name : run_folders[run]) {
             const bool assets = name == "assets";
             walk_files(notes_dir / name,
                        [&](const fs::path& file) { tally.add_file(assets ? asset_category(file) : kOther, file); });
-            return;
         }
-        if (!S_ISREG(info.st_mode)) return;
-        const auto bytes = static_cast<std::uint64_t>(info.st_size);
-        // Tens of thousands of names: taken apart as texts, as std::filesystem would ("a.MD"
-        // has the extension md and the stem a; ".md" has no extension).
-        const std::size_t dot = name.rfind('.');
-        const bool md = dot != std::string_view::npos && dot > 0 && name.size() - dot == 3 &&
-                        (name[dot + 1] | 0x20) == 'm' && (name[dot + 2] | 0x20) == 'd';
-        if (!md) {
-            tally.add(kOther, bytes);
-            return;
-        }
-        const auto found = membership.find(name.substr(0, dot));
-        if (found == membership.end())
-            tally.add(kPages, bytes);
-        else
-            tally.add(kNotebooks, bytes, found->second ? 1 : 0);
-    });
+    }
 }
 
 // A bin item is a deleted asset file, or a deleted note; tombstones add bytes only.
@@ -172,8 +224,8 @@ std::uint64_t SettledFolderSizes::bytes_in(const fs::path& folder) {
 StorageUsage measure_storage(const NotebookMembership& membership, const StorageLocations& where,
                              SettledFolderSizes& history_objects) {
     StorageUsage usage;
+    measure_notes_folder(where.notes_dir, membership, usage);
     Tally tally(usage);
-    measure_notes_folder(where.notes_dir, membership, tally);
     walk_files(where.trash_dir,
                [&](const fs::path& file) { tally.add(kTrash, size_of(file), is_bin_item(file) ? 1 : 0); });
     walk_files(where.backgrounds_dir, [&](const fs::path& file) { tally.add_file(kOther, file); });

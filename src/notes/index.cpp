@@ -13,6 +13,7 @@
 #include "notes/index_rows.h"
 #include "notes/links.h"
 #include "notes/search_table.h"
+#include "notes/text_search.h"
 
 namespace duzarer {
 
@@ -66,11 +67,35 @@ constexpr const char* kCreateKeptTables = R"(
         ) WITHOUT ROWID;)";
 
 // The words of every note for full-text search: its title and its body reduced to words
-// (body_words). A row shares the rowid of the note's row in notes, which an upsert keeps and
-// nothing renumbers (the index is never vacuumed), so a search joins the two on it.
-constexpr const char* kCreateTextTable =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS note_text USING fts5(title, body, "
-    "tokenize = 'unicode61 remove_diacritics 2')";
+// (body_words). note_words keeps them, the body packed (pack_words: the words of a page
+// take about two fifths of the room packed), and note_text indexes them, reading them back through
+// note_words_text for its snippets and to take a row's words out again. note_title indexes
+// the title alone: a small index in which a search finds the notes whose title holds all
+// its words without reading where every word occurs in every body. A row shares the rowid of
+// the note's row in notes, which an upsert keeps and nothing renumbers (the index is never
+// vacuumed), so a search joins the two on it. Both indexes read their words from note_words,
+// so a row leaves them before it leaves note_words.
+constexpr const char* kCreateTextTables = R"(
+        CREATE TABLE IF NOT EXISTS note_words (
+            id    INTEGER PRIMARY KEY,
+            title TEXT NOT NULL,
+            body  BLOB NOT NULL
+        );
+        CREATE VIEW IF NOT EXISTS note_words_text AS SELECT id, title, unpack_words(body) AS body FROM note_words;
+        CREATE VIRTUAL TABLE IF NOT EXISTS note_text USING fts5(title, body, content = 'note_words_text',
+            content_rowid = 'id', tokenize = 'unicode61 remove_diacritics 2');
+        CREATE VIRTUAL TABLE IF NOT EXISTS note_title USING fts5(title, content = 'note_words', content_rowid = 'id',
+            tokenize = 'unicode61 remove_diacritics 2');)";
+
+// Indexes of earlier versions kept the words inside note_text; they go, and the start-up
+// scan, seeing the older format, fills the new tables.
+void drop_older_text_tables(Database& db) {
+    Statement select(db, "SELECT sql FROM sqlite_schema WHERE name = 'note_text'");
+    if (select.step() && select.view(0).find("note_words_text") == std::string_view::npos) {
+        select.reset();
+        db.exec("DROP TABLE IF EXISTS note_text; DROP TABLE IF EXISTS note_title;");
+    }
+}
 
 }  // namespace
 
@@ -110,7 +135,9 @@ Database open_index(const std::filesystem::path& path) {
     db.try_exec("ALTER TABLE notes ADD COLUMN kind TEXT NOT NULL DEFAULT ''");
     db.try_exec("ALTER TABLE notes ADD COLUMN folder TEXT NOT NULL DEFAULT ''");
     db.exec(kCreateKeptTables);
-    db.exec(kCreateTextTable);
+    open_text_search(db);
+    drop_older_text_tables(db);
+    db.exec(kCreateTextTables);
     db.exec(kCreateSecondaryIndexes);
     open_search_table(db);
     return db;
@@ -265,6 +292,12 @@ constexpr const char* kInsertLink = "INSERT OR IGNORE INTO note_links (target, n
 constexpr const char* kDeleteText = "DELETE FROM note_text WHERE rowid = ?1";
 constexpr const char* kDeleteTextOf = "DELETE FROM note_text WHERE rowid = (SELECT rowid FROM notes WHERE id = ?1)";
 constexpr const char* kInsertText = "INSERT INTO note_text (rowid, title, body) VALUES (?1, ?2, ?3)";
+constexpr const char* kDeleteTitle = "DELETE FROM note_title WHERE rowid = ?1";
+constexpr const char* kDeleteTitleOf = "DELETE FROM note_title WHERE rowid = (SELECT rowid FROM notes WHERE id = ?1)";
+constexpr const char* kInsertTitle = "INSERT INTO note_title (rowid, title) VALUES (?1, ?2)";
+constexpr const char* kDeleteWords = "DELETE FROM note_words WHERE id = ?1";
+constexpr const char* kDeleteWordsOf = "DELETE FROM note_words WHERE id = (SELECT rowid FROM notes WHERE id = ?1)";
+constexpr const char* kInsertWords = "INSERT INTO note_words (id, title, body) VALUES (?1, ?2, ?3)";
 
 }  // namespace
 
@@ -307,6 +340,7 @@ NoteRow make_note_row(Frontmatter meta, std::string path, std::string_view body)
         row.links = extract_links(body, {});
         row.attachments = extract_attachments(body);
         row.body_words = body_words(body);
+        row.packed_body_words = pack_words(row.body_words);
     }
     row.meta = std::move(meta);
     row.path = std::move(path);
@@ -327,7 +361,13 @@ NoteRowWriter::NoteRowWriter(Database& db)
       delete_search_(db.cached(kDeleteSearchRow)),
       delete_text_(db.cached(kDeleteText)),
       delete_text_of_(db.cached(kDeleteTextOf)),
-      insert_text_(db.cached(kInsertText)) {}
+      insert_text_(db.cached(kInsertText)),
+      delete_title_(db.cached(kDeleteTitle)),
+      delete_title_of_(db.cached(kDeleteTitleOf)),
+      insert_title_(db.cached(kInsertTitle)),
+      delete_words_(db.cached(kDeleteWords)),
+      delete_words_of_(db.cached(kDeleteWordsOf)),
+      insert_words_(db.cached(kInsertWords)) {}
 
 Statement& NoteRowWriter::fresh(Statement& statement) {
     statement.reset();
@@ -361,9 +401,17 @@ void NoteRowWriter::write(const NoteRow& row, bool clear_old) {
     if (clear_old) {
         fresh(delete_tags_).bind_static(1, f.id).run();
         fresh(delete_text_).bind(1, rowid).run();
+        fresh(delete_title_).bind(1, rowid).run();
+        fresh(delete_words_).bind(1, rowid).run();
         remove_references(f.id);
     }
+    fresh(insert_words_)
+        .bind(1, rowid)
+        .bind_static(2, row.title_words)
+        .bind_static_blob(3, row.packed_body_words)
+        .run();
     fresh(insert_text_).bind(1, rowid).bind_static(2, row.title_words).bind_static(3, row.body_words).run();
+    fresh(insert_title_).bind(1, rowid).bind_static(2, row.title_words).run();
     for (const auto& [tag, lower] : row.tags)
         fresh(insert_tag_).bind_static(1, f.id).bind_static(2, tag).bind_static(3, lower).run();
     fresh(upsert_search_)
@@ -390,6 +438,8 @@ void NoteRowWriter::remove_references(const std::string& id) {
 void NoteRowWriter::remove(const std::string& id) {
     fresh(delete_tags_).bind_static(1, id).run();
     fresh(delete_text_of_).bind_static(1, id).run();
+    fresh(delete_title_of_).bind_static(1, id).run();
+    fresh(delete_words_of_).bind_static(1, id).run();
     fresh(delete_note_).bind_static(1, id).run();
     fresh(delete_search_).bind_static(1, id).run();
     remove_references(id);
@@ -398,13 +448,16 @@ void NoteRowWriter::remove(const std::string& id) {
 void clear_note_rows(Database& db) {
     db.exec("DELETE FROM note_tags; DELETE FROM notes; DELETE FROM note_refs; DELETE FROM note_links;");
     db.exec(kClearSearchRows);
-    // Emptying a full-text table row by row would tokenize every row again to remove it, so
-    // it is made anew; a statement still reading from the connection forbids that, and the
-    // rows then go one by one.
-    if (db.try_exec("DROP TABLE note_text"))
-        db.exec(kCreateTextTable);
-    else
-        db.exec("DELETE FROM note_text");
+    // Emptying a full-text index row by row would tokenize every row again to remove it, so
+    // the indexes are made anew; a statement still reading from the connection forbids that,
+    // and they are then emptied in place, which needs no words back.
+    const bool dropped = db.try_exec("DROP TABLE note_text; DROP TABLE note_title");
+    db.exec(kCreateTextTables);
+    if (!dropped)
+        db.exec(
+            "INSERT INTO note_text (note_text) VALUES ('delete-all'); "
+            "INSERT INTO note_title (note_title) VALUES ('delete-all');");
+    db.exec("DELETE FROM note_words");
 }
 
 void drop_secondary_indexes(Database& db) { db.exec(kDropSecondaryIndexes); }

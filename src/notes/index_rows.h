@@ -26,6 +26,7 @@ struct NoteRow {
     std::vector<std::string> attachments;                   // asset references
     std::string title_words;                                // the title for the full-text table
     std::string body_words;                                 // the body's words (body_words)
+    std::string packed_body_words;                          // the same packed (pack_words)
 };
 
 // The row of a note read from path. Notebooks keep no links and no attachments.
@@ -57,6 +58,12 @@ private:
     Statement& delete_text_;
     Statement& delete_text_of_;
     Statement& insert_text_;
+    Statement& delete_title_;
+    Statement& delete_title_of_;
+    Statement& insert_title_;
+    Statement& delete_words_;
+    Statement& delete_words_of_;
+    Statement& insert_words_;
 };
 
 // The rows of every note, emptied for a full rebuild, and the secondary indexes, which a

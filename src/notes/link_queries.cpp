@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <unordered_set>
 
 #include "core/json_text.h"
+#include "core/parallel.h"
 #include "core/unicode.h"
 #include "notes/index.h"
 #include "notes/index_rows.h"
@@ -20,6 +22,9 @@ namespace {
 constexpr const char* kGraphNotes =
     "SELECT id, title, kind, folder, subject, tags_json, created_at, updated_at, favorite FROM notes";
 constexpr const char* kGraphRefs = "SELECT note_id, links, attachments FROM note_refs ORDER BY note_id";
+
+// Writing the nodes as JSON takes about as long as reading them, and needs no database.
+constexpr std::size_t kWriterThreads = 4;
 
 void append_field(std::string& out, std::string_view key, std::string_view text) {
     out += key;
@@ -225,7 +230,7 @@ void append_node(std::string& out, const GraphNode& node) {
 
 }  // namespace
 
-std::string link_graph_json(Database& db) {
+std::string link_graph_json(Database& db, std::size_t writer_threads) {
     TextStore store;
     std::vector<GraphNode> nodes;
     std::size_t text_bytes = 0;
@@ -250,18 +255,37 @@ std::string link_graph_json(Database& db) {
     attach_refs(db, store, nodes);
     const std::vector<std::uint32_t> order = listing_order(nodes);
 
-    // Room for every node as it is usually written: large replies are mapped memory, where
-    // room never written to takes no space.
+    // On a machine with processors to spare the nodes are written in parts on a few threads,
+    // then joined; with few, the threads would only wait on one another. Each part gets room
+    // for its nodes as they are usually written: large texts are mapped memory, where room
+    // never written to takes no space.
     std::size_t refs_bytes = 0;
     for (const GraphNode& node : nodes) refs_bytes += node.links.size() + node.attachments.size();
+    const std::size_t room = text_bytes + text_bytes / 4 + refs_bytes + refs_bytes / 2 + nodes.size() * 160 + 2;
+    const std::size_t threads =
+        writer_threads > 0 ? writer_threads
+                           : std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, kWriterThreads);
+    std::vector<std::string> parts(threads);
+    const std::size_t per_part = (order.size() + parts.size() - 1) / parts.size();
+    for_each_index_in_parallel(parts.size(), threads, [&](std::size_t p) {
+        std::string& part = parts[p];
+        part.reserve(parts.size() == 1 ? room : room / parts.size() * 2);
+        if (p == 0) part += '[';
+        for (std::size_t k = p * per_part; k < std::min(order.size(), (p + 1) * per_part); ++k) {
+            if (k > 0) part += ',';
+            append_node(part, nodes[order[k]]);
+        }
+    });
+    parts.back() += ']';
+    if (parts.size() == 1) return std::move(parts.front());
+    std::size_t size = 0;
+    for (const std::string& part : parts) size += part.size();
     std::string out;
-    out.reserve(text_bytes + text_bytes / 4 + refs_bytes + refs_bytes / 2 + nodes.size() * 160 + 2);
-    out += '[';
-    for (const std::uint32_t i : order) {
-        if (out.size() > 1) out += ',';
-        append_node(out, nodes[i]);
+    out.reserve(size);
+    for (std::string& part : parts) {
+        out += part;
+        part = std::string();  // given back at once
     }
-    out += ']';
     return out;
 }
 

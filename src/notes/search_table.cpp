@@ -57,7 +57,10 @@ std::string join_tags(const std::vector<std::string>& tag_texts) {
 void open_search_table(Database& db) {
     register_function(db, "contains_text", -1, contains_text);
     register_function(db, "has_tag", 2, has_tag);
-    db.exec(R"(ATTACH DATABASE ':memory:' AS search;
+    // A temporary database rather than one held in memory: a search reads the whole table,
+    // but pages past its small cache wait in the system's file cache, not in this process
+    // (at 100,000 notes the table takes about 15 MB).
+    db.exec(R"(ATTACH DATABASE '' AS search;
         CREATE TABLE search.note_search (
             note_id      TEXT PRIMARY KEY,
             title_text   TEXT NOT NULL,

@@ -27,12 +27,17 @@ namespace fs = std::filesystem;
 // A view of the full-text table's terms, per column, with the number of notes holding each.
 void open_text_terms(Database& db) {
     db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.note_text_terms USING fts5vocab(main, note_text, col)");
+    db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.note_title_terms USING fts5vocab(main, note_title, row)");
 }
 
 // Every row the index answers from, in a fixed order, as text.
 std::string dump(Database& db) {
     fill_search_table_once(db);
     open_text_terms(db);
+    // The full-text indexes hold exactly the words of the rows they read from.
+    db.exec(
+        "INSERT INTO note_text (note_text, rank) VALUES ('integrity-check', 1); "
+        "INSERT INTO note_title (note_title, rank) VALUES ('integrity-check', 1);");
     const char* queries[] = {
         "SELECT * FROM notes ORDER BY id",
         "SELECT note_id, tag, tag_lower FROM note_tags ORDER BY note_id, rowid",
@@ -44,6 +49,9 @@ std::string dump(Database& db) {
         "SELECT n.id, t.title, t.body FROM note_text t JOIN notes n ON n.rowid = t.rowid ORDER BY n.id",
         // What the words index holds, not only what it stores.
         "SELECT term, col, doc FROM note_text_terms ORDER BY term, col",
+        "SELECT count(*) FROM note_title",
+        "SELECT n.id, t.title FROM note_title t JOIN notes n ON n.rowid = t.rowid ORDER BY n.id",
+        "SELECT term, doc FROM note_title_terms ORDER BY term",
     };
     std::string out;
     for (const char* sql : queries) {
@@ -182,10 +190,16 @@ private:
     }
 
     std::string body() {
-        static const char* pieces[] = {
-            "Plain words. ",         "## Heading\n",  "![p](assets/p.png) ", "<img src=\"assets/q.jpg\"> ",
-            "[web](https://x.org) ", "Straße café. ", "duzarer://n1. ",      "- [ ] task\n",
-            "\n```diagram\n{\"shapes\":[]}\n```\n", "| a | b |\n| --- | --- |\n| Zelle | \xEE\x80\x80x |\n"};
+        static const char* pieces[] = {"Plain words. ",
+                                       "## Heading\n",
+                                       "![p](assets/p.png) ",
+                                       "<img src=\"assets/q.jpg\"> ",
+                                       "[web](https://x.org) ",
+                                       "Straße café. ",
+                                       "duzarer://n1. ",
+                                       "- [ ] task\n",
+                                       "\n```diagram\n{\"shapes\":[]}\n```\n",
+                                       "| a | b |\n| --- | --- |\n| Zelle | \xEE\x80\x80x |\n"};
         std::string text;
         for (std::size_t i = pick(6); i > 0; --i) {
             text += pieces[pick(std::size(pieces))];

@@ -2,9 +2,12 @@
 // the ranking and snippets search_text gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/app_error.h"
 #include "notes/body_text.h"
 #include "notes/index.h"
+#include "notes/index_rows.h"
 #include "notes/text_search.h"
 #include "support/temp_dir.h"
 
@@ -68,6 +71,47 @@ TEST(MatchExpression, QuotesEveryWordAndMakesTheLastAPrefix) {
     EXPECT_THROW(match_expression(many), AppError);
 }
 
+TEST(PackedWords, ComeBackAsTheyWentAndDamageIsNoticed) {
+    std::string long_text;
+    for (int i = 0; i < 5000; ++i) long_text += "Straße café 日本語 " + std::to_string(i) + "\n";
+    for (const std::string& words : {std::string(), std::string("a"), long_text}) {
+        const std::string packed = pack_words(words);
+        EXPECT_EQ(unpack_words(packed), words);
+        if (words.size() > 1000) {
+            EXPECT_LT(packed.size(), words.size() / 2);
+        }
+    }
+    std::string truncated = pack_words(long_text);
+    truncated.resize(truncated.size() / 2);
+    std::string wrong_start = pack_words("some words");
+    wrong_start[0] = 'X';
+    for (const std::string& damaged : {std::string("abc"), std::string("\x05\0\0\0garbage"), truncated, wrong_start})
+        EXPECT_EQ(unpack_words(damaged), std::nullopt) << ::testing::PrintToString(damaged);
+}
+
+TEST(TextSearchTables, AnIndexOfTheOlderLayoutGetsTheNewTables) {
+    TempDir dir;
+    const auto path = dir.path() / "i.sqlite";
+    {
+        Database old = Database::open(path);
+        old.exec(
+            "CREATE VIRTUAL TABLE note_text USING fts5(title, body, tokenize = 'unicode61 remove_diacritics 2'); "
+            "INSERT INTO note_text (rowid, title, body) VALUES (1, 'Old', 'stale words')");
+    }
+    Database db = open_index(path);
+    Note note;
+    note.meta.id = "n1";
+    note.meta.title = "Fresh";
+    note.body = "new words";
+    note.path = "/n/n1.md";
+    upsert_note(db, note);
+    const Json hits = search_text(db, "words", 50);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]["id"], "n1");
+    EXPECT_EQ(hits[0]["snippet"], "new \xEE\x80\x80words\xEE\x80\x81");
+    EXPECT_TRUE(search_text(db, "stale", 50).empty());
+}
+
 class TextSearch : public ::testing::Test {
 protected:
     void add(const std::string& id, const std::string& title, const std::string& body, const std::string& kind = "") {
@@ -105,6 +149,52 @@ TEST_F(TextSearch, TitleMatchesComeFirstThenTheBestBodyMatches) {
     EXPECT_EQ(ids("riv"), (Ids{"title", "often", "once"}));  // the last word is a prefix
     EXPECT_EQ(ids("riv water"), Ids{});                      // only the last one
     EXPECT_EQ(ids("BREAD butt"), Ids{"none"});
+}
+
+TEST_F(TextSearch, ManyMatchesStillPutTitlesFirstAndDenseMatchesNext) {
+    // More matches than a search scores: the oldest note is the only one whose title holds
+    // the word, and a late one holds it most densely.
+    add("titled", "River", "plain");
+    db_.exec("BEGIN");
+    for (int i = 0; i < 2100; ++i)
+        add("filler" + std::to_string(i), "Walk " + std::to_string(i),
+            "a river runs past the mill, the fields, the farm and the long road to town " + std::to_string(i));
+    db_.exec("COMMIT");
+    add("dense", "Shore", "river river river");
+    std::string many_words;
+    for (int i = 0; i < 300; ++i) many_words += "rain ";
+    add("long", "Rain", many_words + "river");
+    for (const char* query : {"river", "riv"}) {
+        const Ids found = ids(query, 20);
+        ASSERT_EQ(found.size(), 20u) << query;
+        EXPECT_EQ(found[0], "titled") << query;
+        EXPECT_EQ(found[1], "dense") << query;
+        EXPECT_EQ(std::count(found.begin(), found.end(), "long"), 0) << query;  // one mention in many words
+    }
+    EXPECT_EQ(ids("river 2099"), Ids{"filler2099"});
+}
+
+TEST_F(TextSearch, ALastWordOfManyOrFewCompletionsFindsThemAll) {
+    for (int i = 0; i < 20; ++i) add("p" + std::to_string(i), "Note", "word pre" + std::to_string(i));
+    add("mail", "Mail", "send an e-mail today");
+    add("apart", "Apart", "e then mail");
+    EXPECT_EQ(ids("word pre").size(), 20u);  // more completions than are spelled out
+    EXPECT_EQ(ids("pre1").size(), 11u);      // pre1 and pre10 to pre19
+    EXPECT_EQ(ids("PRÉ19"), Ids{"p19"});
+    EXPECT_EQ(ids("E-MA"), Ids{"mail"});  // the word's parts stay next to each other
+    EXPECT_EQ(ids("pre1 e-ma"), Ids{});
+    EXPECT_EQ(snippet("e-mai"),
+              "send an \xEE\x80\x80"
+              "e-mail\xEE\x80\x81 today");
+    // Every found page gets its own snippet whichever way the last word is looked up.
+    for (const auto& [query, start] : {std::pair{"word pre", "\xEE\x80\x80word\xEE\x80\x81 "}, {"pre1", "word "}}) {
+        const Json hits = search_text(db_, query, 50);
+        EXPECT_FALSE(hits.empty()) << query;
+        for (const auto& hit : hits) {
+            const std::string id = hit["id"];
+            EXPECT_EQ(hit["snippet"], std::string(start) + "\xEE\x80\x80pre" + id.substr(1) + "\xEE\x80\x81") << query;
+        }
+    }
 }
 
 TEST_F(TextSearch, RecordsCarryTheSummaryFieldsAndAMarkedSnippet) {
@@ -176,9 +266,31 @@ TEST_F(TextSearch, KeepsInStepWithSavesAndRemovals) {
     EXPECT_EQ(ids("notebook"), Ids{"book"});
     remove_note_from_index(db_, "n1");
     EXPECT_EQ(ids("words"), Ids{});
-    Statement count(db_, "SELECT count(*) FROM note_text");
-    ASSERT_TRUE(count.step());
-    EXPECT_EQ(count.integer(0), 1);
+    for (const char* sql : {"SELECT count(*) FROM note_text", "SELECT count(*) FROM note_title"}) {
+        Statement count(db_, sql);
+        ASSERT_TRUE(count.step());
+        EXPECT_EQ(count.integer(0), 1) << sql;
+    }
+    // A full rebuild empties the tables under the searches already made: it makes them anew,
+    // or, while a statement reads (it cannot drop them then), empties them in place.
+    for (const bool reading : {false, true}) {
+        add("n2", "Notes", "later");
+        EXPECT_EQ(ids("note"), (Ids{"book", "n2"}));
+        Statement open_read(db_, "SELECT id FROM notes");
+        if (reading) {
+            ASSERT_TRUE(open_read.step());
+        }
+        clear_note_rows(db_);
+        open_read.reset();
+        EXPECT_EQ(ids("note"), Ids{}) << reading;
+        add("book", "Notebook", "", "folder");
+        EXPECT_EQ(ids("note"), Ids{"book"}) << reading;
+        for (const char* sql : {"SELECT count(*) FROM note_words", "SELECT count(*) FROM note_title"}) {
+            Statement count(db_, sql);
+            ASSERT_TRUE(count.step());
+            EXPECT_EQ(count.integer(0), 1) << sql;
+        }
+    }
 }
 
 TEST_F(TextSearch, MarksInTheNoteAreNeverTakenForMatchMarks) {
