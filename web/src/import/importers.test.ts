@@ -195,6 +195,18 @@ describe('Word documents', () => {
     expect(result.body).toBe('![](assets/doc-images/1.jpg "200")\n\n![](assets/doc-images/1.jpg "40")')
     expect(result.warnings).toEqual(["An image in a format the app can't show (.emf) was skipped."])
   })
+
+  test('a picture that fails to store fails the import', async () => {
+    const drawing = `<w:r><w:drawing><wp:inline><a:graphic><a:graphicData><a:blip r:embed="P"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>`
+    const file = fileOf(
+      'p.docx',
+      await docx(`<w:p>${drawing}</w:p>`, {
+        rels: [{ id: 'P', type: 'image', target: 'media/one.png' }],
+        media: [{ path: 'word/media/one.png', data: Uint8Array.of(0x89, 0x50) }],
+      }),
+    )
+    await expect(importDocument(file, () => Promise.reject(new Error('The disk is full.')))).rejects.toThrow('The disk is full.')
+  })
 })
 
 describe('workbooks', () => {
