@@ -1,5 +1,6 @@
 #include "history/git.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "core/app_error.h"
@@ -35,6 +36,12 @@ std::string last_error_text() {
 int check(int rc, std::string_view what) {
     if (rc < 0) throw AppError::other(std::string(what) + ": " + last_error_text() + ".");
     return rc;
+}
+
+std::size_t OidHash::operator()(const git_oid& oid) const {
+    std::size_t value = 0;
+    std::memcpy(&value, oid.id, sizeof value);  // the bytes of a hash are spread evenly already
+    return value;
 }
 
 std::string to_hex(const git_oid& oid) {

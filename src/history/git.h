@@ -50,6 +50,14 @@ int check(int rc, std::string_view what);
 std::string last_error_text();
 
 std::string to_hex(const git_oid& oid);
+
+// For hash tables keyed by object id.
+struct OidHash {
+    std::size_t operator()(const git_oid& oid) const;
+};
+struct OidEqual {
+    bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_equal(&a, &b); }
+};
 // Reads 40 hexadecimal digits; false for anything else.
 bool parse_oid(std::string_view hex, git_oid& out);
 

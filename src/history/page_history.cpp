@@ -5,6 +5,7 @@
 
 #include "core/app_error.h"
 #include "core/files.h"
+#include "core/memory.h"
 #include "history/change_messages.h"
 #include "notes/note_format.h"
 
@@ -249,6 +250,7 @@ void PageHistory::run() {
         }
     };
     guarded(Round::StartUp);
+    give_back_free_memory();  // what recording every file of the folder left behind
     auto next_sweep = Clock::now() + options_.sweep;
     std::unique_lock lock(pending_mutex_);
     while (!stopping_) {

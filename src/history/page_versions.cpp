@@ -11,17 +11,6 @@
 namespace duzarer {
 namespace {
 
-struct OidHash {
-    std::size_t operator()(const git_oid& oid) const {
-        std::size_t value = 0;
-        std::memcpy(&value, oid.id, sizeof value);
-        return value;
-    }
-};
-struct OidEqual {
-    bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_equal(&a, &b); }
-};
-
 // Where the file is in a commit, and its content's id there (nothing: not in that commit),
 // looked up only when needed.
 struct FileThere {
@@ -83,7 +72,7 @@ void walk_file_history(NotesRepository& repository, const std::string& path,
     git::check(git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME), "Couldn't read the page history");
     git::check(git_revwalk_push(walk.get(), &*head), "Couldn't read the page history");
 
-    std::unordered_map<git_oid, FileThere, OidHash, OidEqual> known;
+    std::unordered_map<git_oid, FileThere, git::OidHash, git::OidEqual> known;
     known.emplace(*head, FileThere{path, std::nullopt});
     git_oid oid;
     while (git_revwalk_next(&oid, walk.get()) == 0) {

@@ -1,6 +1,11 @@
 #include "history/repository.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "core/app_error.h"
@@ -268,31 +273,96 @@ void NotesRepository::set_branch(const git_oid& commit) {
     git_reference_free(ref);
 }
 
+namespace {
+
+// Beside git's own files; git itself never looks at it.
+constexpr const char* kLooseTextIdsFile = "duzarer-loose-texts";
+
+// Calls visit(name) for every entry of a folder but "." and "..": there are tens of
+// thousands of loose objects, so their names are taken as they are listed.
+template <typename Visit>
+void list_names(const fs::path& folder, const Visit& visit) {
+    struct DirCloser {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") visit(::dirfd(dir.get()), name);
+    }
+}
+
+}  // namespace
+
+void NotesRepository::load_loose_text_ids() {
+    loose_text_ids_.emplace();
+    std::string bytes;
+    try {
+        bytes = read_file(root_ / ".git" / kLooseTextIdsFile);
+    } catch (const AppError&) {
+        return;  // none kept yet: each loose object is looked into once
+    }
+    git_oid id;
+    for (std::size_t at = 0; at + GIT_OID_RAWSZ <= bytes.size(); at += GIT_OID_RAWSZ) {
+        std::memcpy(id.id, bytes.data() + at, GIT_OID_RAWSZ);
+        loose_text_ids_->insert(id);
+    }
+}
+
+void NotesRepository::keep_loose_text_ids(const std::vector<git_oid>& ids) {
+    loose_text_ids_->clear();
+    std::string bytes;
+    bytes.reserve(ids.size() * GIT_OID_RAWSZ);
+    for (const git_oid& id : ids) {
+        loose_text_ids_->insert(id);
+        bytes.append(reinterpret_cast<const char*>(id.id), GIT_OID_RAWSZ);
+    }
+    try {
+        write_file_atomically(root_ / ".git" / kLooseTextIdsFile, bytes);
+    } catch (const AppError&) {
+        // Only a saving: without the file, the next run looks into each object once more.
+    }
+}
+
 std::size_t NotesRepository::pack_loose_objects(std::size_t min_files, std::uintmax_t min_bytes) {
     struct Loose {
         git_oid oid;
         fs::path file;
     };
+    if (!loose_text_ids_) load_loose_text_ids();
     std::vector<Loose> loose;
+    std::vector<git_oid> texts;  // the loose file texts found now
+    bool learned = false;
     std::uintmax_t bytes = 0;
     const fs::path objects = root_ / ".git" / "objects";
-    std::error_code ec;
-    for (fs::directory_iterator folder(objects, ec), end; !ec && folder != end; folder.increment(ec)) {
-        const std::string prefix = folder->path().filename().string();
-        if (prefix.size() != 2 || !folder->is_directory()) continue;
-        std::error_code inner;
-        for (fs::directory_iterator it(folder->path(), inner); !inner && it != end; it.increment(inner)) {
-            Loose object{{}, it->path()};
-            if (!git::parse_oid(prefix + it->path().filename().string(), object.oid)) continue;
+    list_names(objects, [&](int, std::string_view prefix) {
+        if (prefix.size() != 2) return;
+        const fs::path folder = objects / prefix;
+        list_names(folder, [&](int folder_fd, std::string_view name) {
+            git_oid oid;
+            if (!git::parse_oid(std::string(prefix) + std::string(name), oid)) return;
+            if (loose_text_ids_->contains(oid)) {
+                texts.push_back(oid);
+                return;
+            }
             // Pages' own texts rarely resemble one another, so looking for deltas between them
             // costs seconds and saves nothing; they stay one file each.
             std::size_t size = 0;
             git_object_t type = GIT_OBJECT_INVALID;
-            if (git_odb_read_header(&size, &type, odb_.get(), &object.oid) < 0 || type == GIT_OBJECT_BLOB) continue;
-            bytes += it->file_size(inner);
-            loose.push_back(std::move(object));
-        }
-    }
+            if (git_odb_read_header(&size, &type, odb_.get(), &oid) < 0) return;
+            if (type == GIT_OBJECT_BLOB) {
+                texts.push_back(oid);
+                learned = true;
+                return;
+            }
+            struct stat info {};
+            if (::fstatat(folder_fd, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+                bytes += static_cast<std::uintmax_t>(info.st_size);
+            loose.push_back({oid, folder / name});
+        });
+    });
+    if (learned || texts.size() != loose_text_ids_->size()) keep_loose_text_ids(texts);
     if (loose.size() < min_files && bytes < min_bytes) return 0;
 
     git_packbuilder* raw = nullptr;
@@ -304,6 +374,7 @@ std::size_t NotesRepository::pack_loose_objects(std::size_t min_files, std::uint
     git::check(git_packbuilder_write(pack.get(), nullptr, 0, nullptr, nullptr), "Couldn't pack the page history");
     git_odb_refresh(odb_.get());
     // Each object is in the pack now; its own file is a second copy.
+    std::error_code ec;
     for (const auto& object : loose) fs::remove(object.file, ec);
     return loose.size();
 }

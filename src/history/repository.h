@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -78,11 +79,18 @@ public:
     void save_index();
 
 private:
+    void load_loose_text_ids();
+    void keep_loose_text_ids(const std::vector<git_oid>& ids);
+
     git::Library library_;
     std::filesystem::path root_;
     git::Repository repo_;
     git::Index index_;
     git::Odb odb_;
+    // The loose objects known to be file texts, which packing leaves alone: an object's id
+    // tells its content and so its type for ever, so each is looked into once, not at every
+    // check. Kept in the repository between runs (kLooseTextIdsFile).
+    std::optional<std::unordered_set<git_oid, git::OidHash, git::OidEqual>> loose_text_ids_;
 };
 
 // Commit messages end with the files the commit changed against its first parent, one line

@@ -282,6 +282,15 @@ TEST_F(HistoryTest, PackedHistoryReadsAsBefore) {
     ASSERT_EQ(after.size(), before.size());
     const Json oldest = call(*reopened, "get_page_version", {{"id", "p"}, {"version", after.back().version}});
     EXPECT_EQ(oldest["body"], "version 0");
+
+    // A later run takes the loose texts from the list the last check kept, and packs the rest.
+    EXPECT_EQ(fs::file_size(data_dir() / ".git" / "duzarer-loose-texts"), (loose_before - packed) * GIT_OID_RAWSZ);
+    save_note(notes.state, page_input("p", "Plan", "version 5"));
+    reopened->record_all_now();
+    const std::size_t loose_now = loose_files();
+    EXPECT_EQ(reopened->with_repository([](NotesRepository& r) { return r.pack_loose_objects(1, 0); }), 3u);
+    EXPECT_EQ(loose_files(), loose_now - 3);
+    EXPECT_EQ(versions(*reopened, "notes/p.md").size(), before.size() + 1);
 }
 
 TEST_F(HistoryTest, ManyPagesChangedAtOnceBecomeOneCommit) {
