@@ -12,6 +12,15 @@ void append_field(std::string& out, std::string_view key, std::string_view text)
     append_json_string(out, text);
 }
 
+void append_tags_field(std::string& out, const std::vector<std::string>& tags) {
+    out += ",\"tags\":[";
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        if (i > 0) out += ',';
+        append_json_string(out, tags[i]);
+    }
+    out += ']';
+}
+
 }  // namespace
 
 Json note_to_json(const Note& note) {
@@ -63,12 +72,7 @@ void append_summary_json(std::string& out, const NoteSummary& s) {
     append_field(out, "{\"id\":", s.id);
     append_field(out, ",\"title\":", s.title);
     append_field(out, ",\"subject\":", s.subject);
-    out += ",\"tags\":[";
-    for (std::size_t i = 0; i < s.tags.size(); ++i) {
-        if (i > 0) out += ',';
-        append_json_string(out, s.tags[i]);
-    }
-    out += ']';
+    append_tags_field(out, s.tags);
     append_field(out, ",\"kind\":", s.kind);
     append_field(out, ",\"folder\":", s.folder);
     append_field(out, ",\"language\":", s.language);
@@ -88,12 +92,7 @@ void append_note_json(std::string& out, const Note& note) {
     append_field(out, "{\"id\":", f.id);
     append_field(out, ",\"title\":", f.title);
     append_field(out, ",\"subject\":", f.subject);
-    out += ",\"tags\":[";
-    for (std::size_t i = 0; i < f.tags.size(); ++i) {
-        if (i > 0) out += ',';
-        append_json_string(out, f.tags[i]);
-    }
-    out += ']';
+    append_tags_field(out, f.tags);
     append_field(out, ",\"kind\":", f.kind);
     append_field(out, ",\"folder\":", f.folder);
     append_field(out, ",\"language\":", f.language);
