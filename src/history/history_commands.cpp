@@ -68,7 +68,7 @@ Json get_page_version_command(CommandContext& context, const Args& args) {
 
 // Saves the version as the page: what the page says now is recorded first, and the restore
 // becomes a version of its own, so that nothing is lost either way.
-Json restore_page_version_command(CommandContext& context, const Args& args) {
+Reply restore_page_version_command(CommandContext& context, const Args& args) {
     PageHistory& history = page_history(context);
     const std::string id = args.text("id");
     const PageFile page = page_file(context, history, id);
@@ -94,7 +94,7 @@ Json restore_page_version_command(CommandContext& context, const Args& args) {
     history.record_file_now(page.file);
     const SavedNote saved = save_note(context.state, input);
     history.record_file_now(saved.note.path, describe_version_restore(found.version.at));
-    return saved_note_to_json(saved);
+    return Reply::json_text(saved_note_json_text(saved));
 }
 
 SyncService& sync_service(CommandContext& context) {

@@ -246,17 +246,6 @@ SavedNote save_note(AppState& state, const NoteInput& input) {
     return saved;
 }
 
-Json saved_note_to_json(const SavedNote& saved) {
-    Json json = note_to_json(saved.note);
-    if (const auto& kept = saved.kept_outside_version) {
-        Json copy = Json::object();
-        copy["id"] = kept->bin_id;
-        copy["title"] = kept->title;
-        json["keptOutsideVersion"] = std::move(copy);
-    }
-    return json;
-}
-
 std::string saved_note_json_text(const SavedNote& saved) {
     std::string out;
     out.reserve(saved.note.body.size() + 1024);

@@ -61,10 +61,9 @@ struct SavedNote {
 
 // Writes the note, then its index row; a page's notebook is marked as changed.
 SavedNote save_note(AppState& state, const NoteInput& input);
-// The reply of save_note: the Note, and "keptOutsideVersion" ({id, title}) only when a copy
-// was kept, so that every other reply is the plain Note.
-Json saved_note_to_json(const SavedNote& saved);
-// saved_note_to_json(saved) as JSON text, written without building the value.
+// The reply of save_note as JSON text: the Note, and "keptOutsideVersion" ({id, title}) only
+// when a copy was kept, so that every other reply is the plain Note. Written without building
+// a JSON value: a page's body can be megabytes.
 std::string saved_note_json_text(const SavedNote& saved);
 // Writes a note that the app changed in fields the page does not hold, given the file's
 // text as it was read (see FileVersions::app_rewrote). Throws AppError.

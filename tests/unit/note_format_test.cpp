@@ -610,9 +610,11 @@ TEST(SavedNoteJson, TheWrittenTextIsTheLibrarysByteForByte) {
         saved.note.body = texts[i] + "\n\n" + texts[(i + 4) % texts.size()];
         saved.note.path = "/notes/" + texts[i] + ".md";
         if (i % 2 == 0) saved.kept_outside_version = KeptCopy{texts[(i + 1) % texts.size()], texts[i]};
-        EXPECT_EQ(saved_note_json_text(saved),
-                  saved_note_to_json(saved).dump(-1, ' ', false, Json::error_handler_t::replace))
-            << i;
+        Json expected = note_to_json(saved.note);
+        if (saved.kept_outside_version)
+            expected["keptOutsideVersion"] = {{"id", saved.kept_outside_version->bin_id},
+                                              {"title", saved.kept_outside_version->title}};
+        EXPECT_EQ(saved_note_json_text(saved), expected.dump(-1, ' ', false, Json::error_handler_t::replace)) << i;
     }
 }
 
