@@ -13,6 +13,7 @@
 
 #include "assets/assets.h"
 #include "core/parallel.h"
+#include "core/unique_dir.h"
 
 namespace duzarer {
 namespace {
@@ -54,13 +55,9 @@ void walk_files(const fs::path& folder, const std::function<void(const fs::path&
     }
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 // The names in a folder, each followed by a zero byte, as the system lists them.
 struct FolderListing {
-    std::unique_ptr<DIR, DirCloser> dir;
+    UniqueDir dir;
     std::string names;
     std::vector<std::size_t> starts;
     std::vector<unsigned char> types;  // d_type: DT_REG, DT_DIR, or DT_UNKNOWN
@@ -70,7 +67,7 @@ struct FolderListing {
 };
 
 std::optional<FolderListing> list_folder(const fs::path& folder) {
-    FolderListing listing{std::unique_ptr<DIR, DirCloser>(::opendir(folder.c_str())), {}, {}, {}};
+    FolderListing listing{open_dir(folder), {}, {}, {}};
     if (!listing.dir) return std::nullopt;
     while (const dirent* entry = ::readdir(listing.dir.get())) {
         const std::string_view name = entry->d_name;

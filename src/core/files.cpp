@@ -14,6 +14,7 @@
 
 #include "core/app_error.h"
 #include "core/random.h"
+#include "core/unique_dir.h"
 #include "core/unique_fd.h"
 
 namespace duzarer {
@@ -145,10 +146,7 @@ bool is_atomic_write_temporary_name(std::string_view name) {
 std::size_t remove_stale_temporary_files(const std::filesystem::path& folder) {
     // The notes folder holds tens of thousands of files and this runs at every start: the
     // names are looked at as they are listed, and only temporary ones are looked at further.
-    struct DirCloser {
-        void operator()(DIR* dir) const { ::closedir(dir); }
-    };
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    const UniqueDir dir = open_dir(folder);
     if (!dir) return 0;
     const int fd = ::dirfd(dir.get());
     const std::int64_t cutoff_s = static_cast<std::int64_t>(std::time(nullptr)) - 60;

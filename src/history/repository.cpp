@@ -10,6 +10,7 @@
 
 #include "core/app_error.h"
 #include "core/files.h"
+#include "core/unique_dir.h"
 
 namespace duzarer {
 namespace fs = std::filesystem;
@@ -282,10 +283,7 @@ constexpr const char* kLooseTextIdsFile = "duzarer-loose-texts";
 // thousands of loose objects, so their names are taken as they are listed.
 template <typename Visit>
 void list_names(const fs::path& folder, const Visit& visit) {
-    struct DirCloser {
-        void operator()(DIR* dir) const { ::closedir(dir); }
-    };
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    const UniqueDir dir = open_dir(folder);
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;

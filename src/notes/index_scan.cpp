@@ -19,6 +19,7 @@
 #include "core/app_error.h"
 #include "core/files.h"
 #include "core/parallel.h"
+#include "core/unique_dir.h"
 #include "core/unicode.h"
 #include "notes/index.h"
 #include "notes/index_rows.h"
@@ -53,17 +54,14 @@ std::int64_t now_ns() {
 // An open folder, for looking at its entries by name.
 class OpenFolder {
 public:
-    explicit OpenFolder(const fs::path& path) : dir_(::opendir(path.c_str())) {
+    explicit OpenFolder(const fs::path& path) : dir_(open_dir(path)) {
         if (!dir_) throw AppError::io(std::error_code(errno, std::system_category()));
     }
-    ~OpenFolder() { ::closedir(dir_); }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    DIR* dir() const { return dir_; }
-    int fd() const { return ::dirfd(dir_); }
+    DIR* dir() const { return dir_.get(); }
+    int fd() const { return ::dirfd(dir_.get()); }
 
 private:
-    DIR* dir_;
+    UniqueDir dir_;
 };
 
 struct NoteFileEntry {
