@@ -629,17 +629,20 @@ void measure_text_search(Database& db, int runs) {
 // The index file's size, and the full-text tables' part of it.
 void print_index_size(Database& db, const fs::path& index_path) {
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    double text_mb = -1;
+    double text_mb = -1, graph_mb = -1;
     try {
         Statement select(db,
-                         "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'note_text%' OR name LIKE 'note_title%' "
-                         "OR name = 'note_words'");
-        if (select.step()) text_mb = static_cast<double>(select.integer(0)) / 1e6;
+                         "SELECT sum(pgsize) FILTER (WHERE name LIKE 'note_text%' OR name LIKE 'note_title%' "
+                         "OR name = 'note_words'), sum(pgsize) FILTER (WHERE name LIKE 'note_graph%') FROM dbstat");
+        if (select.step()) {
+            text_mb = static_cast<double>(select.integer(0)) / 1e6;
+            graph_mb = static_cast<double>(select.integer(1)) / 1e6;
+        }
     } catch (const AppError&) {
         // SQLite built without the dbstat table: the total alone.
     }
-    std::printf("  index file %.1f MB, of which the full-text tables %.1f MB\n",
-                static_cast<double>(fs::file_size(index_path)) / 1e6, text_mb);
+    std::printf("  index file %.1f MB, of which the full-text tables %.1f MB and the graph's nodes %.1f MB\n",
+                static_cast<double>(fs::file_size(index_path)) / 1e6, text_mb, graph_mb);
 }
 
 void let_files_settle();
@@ -745,10 +748,15 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
             "r.attachments FROM notes n LEFT JOIN note_refs r ON r.note_id = n.id ORDER BY n.favorite DESC, "
             "n.updated_at DESC, n.title COLLATE NOCASE ASC");
     });
+    // The index keeps every node written, in the listing's order: the floor of reading them.
+    PlainDatabase index(home / "Library/Application Support/com.kel-vara.desktop/index.sqlite");
+    const double nodes_floor = median_time(
+        3, [&] { index.select("SELECT node FROM note_graph ORDER BY favorite DESC, updated_at DESC, title, note"); });
     std::printf(
-        "get_link_graph %6zu: %.1f ms (server cpu %.0f ms; %.1f MB reply)   floor (the same rows read) %.1f ms  "
-        " [%s]   target < 300 ms\n",
-        size, graph * 1000, graph_cpu * 1000, graph_bytes / 1e6, graph_floor * 1000, load().c_str());
+        "get_link_graph %6zu: %.1f ms (server cpu %.0f ms; %.1f MB reply)   floor (the same rows read) %.1f ms, "
+        "(the kept nodes read) %.1f ms   [%s]   target < 300 ms\n",
+        size, graph * 1000, graph_cpu * 1000, graph_bytes / 1e6, graph_floor * 1000, nodes_floor * 1000,
+        load().c_str());
 
     // Backlinks of the most linked note and of a few others.
     std::string most_linked;

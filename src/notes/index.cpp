@@ -37,6 +37,10 @@ constexpr const char* kCreateSecondaryIndexes =
 //   neither can contain; notebooks have none;
 // - note_links: the same targets one per row, keyed by target for the backlinks; a note's
 //   rows are found through its note_refs row;
+// - note_graph: per note, its node of the link graph as JSON text, keyed by the listing's
+//   order (favourites first, newest, title without ASCII case, then the row's place in
+//   notes), so that the graph is one walk along the table; note is the rowid of the note's
+//   row in notes, which an upsert keeps;
 // - note_files: the stamp of every note file as the last scan saw it, with the id it holds
 //   or the line printed when it was left out, so that the next start reads only what changed;
 // - index_state: what the last scan was made from (see index_scan.cpp).
@@ -51,6 +55,15 @@ constexpr const char* kCreateKeptTables = R"(
             note_id TEXT NOT NULL,
             PRIMARY KEY (target, note_id)
         ) WITHOUT ROWID;
+        CREATE TABLE IF NOT EXISTS note_graph (
+            favorite   INTEGER NOT NULL,
+            updated_at TEXT NOT NULL,
+            title      TEXT NOT NULL COLLATE NOCASE,
+            note       INTEGER NOT NULL,
+            node       TEXT NOT NULL,
+            PRIMARY KEY (favorite DESC, updated_at DESC, title, note)
+        ) WITHOUT ROWID;
+        CREATE UNIQUE INDEX IF NOT EXISTS note_graph_note ON note_graph(note);
         CREATE TABLE IF NOT EXISTS note_files (
             name        BLOB PRIMARY KEY,
             size        INTEGER NOT NULL,
@@ -289,6 +302,10 @@ constexpr const char* kInsertRefs = "INSERT INTO note_refs (note_id, links, atta
 constexpr const char* kSelectRefs = "SELECT links FROM note_refs WHERE note_id = ?1";
 constexpr const char* kDeleteLink = "DELETE FROM note_links WHERE target = ?1 AND note_id = ?2";
 constexpr const char* kInsertLink = "INSERT OR IGNORE INTO note_links (target, note_id) VALUES (?1, ?2)";
+constexpr const char* kDeleteGraph = "DELETE FROM note_graph WHERE note = ?1";
+constexpr const char* kDeleteGraphOf = "DELETE FROM note_graph WHERE note = (SELECT rowid FROM notes WHERE id = ?1)";
+constexpr const char* kInsertGraph =
+    "INSERT INTO note_graph (favorite, updated_at, title, note, node) VALUES (?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kDeleteText = "DELETE FROM note_text WHERE rowid = ?1";
 constexpr const char* kDeleteTextOf = "DELETE FROM note_text WHERE rowid = (SELECT rowid FROM notes WHERE id = ?1)";
 constexpr const char* kInsertText = "INSERT INTO note_text (rowid, title, body) VALUES (?1, ?2, ?3)";
@@ -320,6 +337,49 @@ std::vector<std::string> split_lines(std::string_view text) {
     return items;
 }
 
+namespace {
+
+void append_field(std::string& out, std::string_view key, std::string_view text) {
+    out += key;
+    append_json_string(out, text);
+}
+
+void append_array(std::string& out, const std::vector<std::string>& items, std::string_view except) {
+    out += '[';
+    bool first = true;
+    for (const std::string& item : items) {
+        if (item == except) continue;
+        if (!first) out += ',';
+        first = false;
+        append_json_string(out, item);
+    }
+    out += ']';
+}
+
+// The note's node of the link graph: tags_json is already JSON in the writer's own form.
+std::string graph_node_json(const NoteRow& row) {
+    const Frontmatter& f = row.meta;
+    std::string out;
+    out.reserve(256 + f.title.size() + f.subject.size() + row.tags_json.size() + 40 * row.links.size());
+    append_field(out, "{\"id\":", f.id);
+    append_field(out, ",\"title\":", f.title);
+    append_field(out, ",\"kind\":", f.kind);
+    append_field(out, ",\"folder\":", f.folder);
+    append_field(out, ",\"subject\":", f.subject);
+    out += ",\"tags\":";
+    out += row.tags_json;
+    append_field(out, ",\"createdAt\":", row.created_at);
+    append_field(out, ",\"updatedAt\":", row.updated_at);
+    out += ",\"links\":";
+    append_array(out, row.links, f.id);
+    out += ",\"attachments\":";
+    append_array(out, row.attachments, {});
+    out += '}';
+    return out;
+}
+
+}  // namespace
+
 NoteRow make_note_row(Frontmatter meta, std::string path, std::string_view body) {
     NoteRow row;
     row.title_lower = to_lower(meta.title);
@@ -344,6 +404,7 @@ NoteRow make_note_row(Frontmatter meta, std::string path, std::string_view body)
     }
     row.meta = std::move(meta);
     row.path = std::move(path);
+    row.graph_node = graph_node_json(row);
     return row;
 }
 
@@ -357,6 +418,9 @@ NoteRowWriter::NoteRowWriter(Database& db)
       insert_refs_(db.cached(kInsertRefs)),
       delete_link_(db.cached(kDeleteLink)),
       insert_link_(db.cached(kInsertLink)),
+      delete_graph_(db.cached(kDeleteGraph)),
+      delete_graph_of_(db.cached(kDeleteGraphOf)),
+      insert_graph_(db.cached(kInsertGraph)),
       delete_note_(db.cached(kDeleteNote)),
       delete_search_(db.cached(kDeleteSearchRow)),
       delete_text_(db.cached(kDeleteText)),
@@ -403,8 +467,16 @@ void NoteRowWriter::write(const NoteRow& row, bool clear_old) {
         fresh(delete_text_).bind(1, rowid).run();
         fresh(delete_title_).bind(1, rowid).run();
         fresh(delete_words_).bind(1, rowid).run();
+        fresh(delete_graph_).bind(1, rowid).run();
         remove_references(f.id);
     }
+    fresh(insert_graph_)
+        .bind(1, std::int64_t{f.favorite})
+        .bind_static(2, row.updated_at)
+        .bind_static(3, f.title)
+        .bind(4, rowid)
+        .bind_static(5, row.graph_node)
+        .run();
     fresh(insert_words_)
         .bind(1, rowid)
         .bind_static(2, row.title_words)
@@ -440,13 +512,16 @@ void NoteRowWriter::remove(const std::string& id) {
     fresh(delete_text_of_).bind_static(1, id).run();
     fresh(delete_title_of_).bind_static(1, id).run();
     fresh(delete_words_of_).bind_static(1, id).run();
+    fresh(delete_graph_of_).bind_static(1, id).run();
     fresh(delete_note_).bind_static(1, id).run();
     fresh(delete_search_).bind_static(1, id).run();
     remove_references(id);
 }
 
 void clear_note_rows(Database& db) {
-    db.exec("DELETE FROM note_tags; DELETE FROM notes; DELETE FROM note_refs; DELETE FROM note_links;");
+    db.exec(
+        "DELETE FROM note_tags; DELETE FROM notes; DELETE FROM note_refs; DELETE FROM note_links; "
+        "DELETE FROM note_graph;");
     db.exec(kClearSearchRows);
     // Emptying a full-text index row by row would tokenize every row again to remove it, so
     // the indexes are made anew; a statement still reading from the connection forbids that,

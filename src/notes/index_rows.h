@@ -27,6 +27,7 @@ struct NoteRow {
     std::string title_words;                                // the title for the full-text table
     std::string body_words;                                 // the body's words (body_words)
     std::string packed_body_words;                          // the same packed (pack_words)
+    std::string graph_node;                                 // the note's node of the link graph, as JSON
 };
 
 // The row of a note read from path. Notebooks keep no links and no attachments.
@@ -53,6 +54,9 @@ private:
     Statement& insert_refs_;
     Statement& delete_link_;
     Statement& insert_link_;
+    Statement& delete_graph_;
+    Statement& delete_graph_of_;
+    Statement& insert_graph_;
     Statement& delete_note_;
     Statement& delete_search_;
     Statement& delete_text_;

@@ -15,9 +15,8 @@ namespace duzarer {
 
 // Every note in the listing's order as a graph node, written as JSON text: id, title, kind,
 // folder, subject, tags, createdAt, updatedAt, links (the ids it links to, without its own)
-// and attachments. Notebooks have neither links nor attachments. The text is written on
-// writer_threads threads (0: as many as the machine has processors to spare).
-std::string link_graph_json(Database& db, std::size_t writer_threads = 0);
+// and attachments. Notebooks have neither links nor attachments.
+std::string link_graph_json(Database& db);
 
 // The notes other than id and other than notebooks that link to id, most recently updated
 // first, equal times in the listing's order. For an id that no kept link target can hold

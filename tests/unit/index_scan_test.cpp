@@ -43,6 +43,10 @@ std::string dump(Database& db) {
         "SELECT note_id, tag, tag_lower FROM note_tags ORDER BY note_id, rowid",
         "SELECT * FROM note_refs ORDER BY note_id",
         "SELECT * FROM note_links ORDER BY target, note_id",
+        // Every graph row must belong to a note, and hold what that note's files give.
+        "SELECT count(*) FROM note_graph",
+        "SELECT n.id, g.favorite, g.updated_at, g.title, g.node FROM note_graph g JOIN notes n ON n.rowid = g.note "
+        "ORDER BY n.id",
         "SELECT note_id, title_text, subject_text, hex(tag_texts) FROM search.note_search ORDER BY note_id",
         // Every full-text row must belong to a note: the count catches rows left behind.
         "SELECT count(*) FROM note_text",

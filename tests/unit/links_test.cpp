@@ -199,11 +199,7 @@ TEST(LinkGraph, NodesComeInTheListingsOrderWithTheListingsFields) {
                        render_note(f, "[x](duzarer://n" + std::to_string(i + 1) + ") ![p](assets/" + f.id + ".png)"));
     }
     Database& db = folder.indexed();
-    const std::string text = link_graph_json(db, 1);
-    // Written in parts on several threads, the text is the same.
-    EXPECT_EQ(link_graph_json(db, 3), text);
-    EXPECT_EQ(link_graph_json(db, 64), text);
-    const Json graph = Json::parse(text);
+    const Json graph = Json::parse(link_graph_json(db));
     const std::vector<NoteSummary> listing = query_notes(db, "", {}, {});
     ASSERT_EQ(graph.size(), listing.size());
     for (std::size_t i = 0; i < listing.size(); ++i) {
