@@ -748,10 +748,11 @@ void measure_server(const fs::path& home, const fs::path& floor_path, const fs::
             "r.attachments FROM notes n LEFT JOIN note_refs r ON r.note_id = n.id ORDER BY n.favorite DESC, "
             "n.updated_at DESC, n.title COLLATE NOCASE ASC");
     });
-    // The index keeps every node written, in the listing's order: the floor of reading them.
+    // The index keeps every node written: the floor of reading them in the listing's order.
     PlainDatabase index(home / "Library/Application Support/com.kel-vara.desktop/index.sqlite");
-    const double nodes_floor = median_time(
-        3, [&] { index.select("SELECT node FROM note_graph ORDER BY favorite DESC, updated_at DESC, title, note"); });
+    const double nodes_floor = median_time(3, [&] {
+        index.select("SELECT node FROM note_graph ORDER BY favorite DESC, updated_at DESC, title COLLATE NOCASE, note");
+    });
     std::printf(
         "get_link_graph %6zu: %.1f ms (server cpu %.0f ms; %.1f MB reply)   floor (the same rows read) %.1f ms, "
         "(the kept nodes read) %.1f ms   [%s]   target < 300 ms\n",

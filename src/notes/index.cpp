@@ -37,10 +37,9 @@ constexpr const char* kCreateSecondaryIndexes =
 //   neither can contain; notebooks have none;
 // - note_links: the same targets one per row, keyed by target for the backlinks; a note's
 //   rows are found through its note_refs row;
-// - note_graph: per note, its node of the link graph as JSON text, keyed by the listing's
-//   order (favourites first, newest, title without ASCII case, then the row's place in
-//   notes), so that the graph is one walk along the table; note is the rowid of the note's
-//   row in notes, which an upsert keeps;
+// - note_graph: per note, its node of the link graph as JSON text, with what orders the
+//   nodes; note is the rowid of the note's row in notes, which an upsert keeps, so the
+//   graph's rows come in the notes' order;
 // - note_files: the stamp of every note file as the last scan saw it, with the id it holds
 //   or the line printed when it was left out, so that the next start reads only what changed;
 // - index_state: what the last scan was made from (see index_scan.cpp).
@@ -56,14 +55,12 @@ constexpr const char* kCreateKeptTables = R"(
             PRIMARY KEY (target, note_id)
         ) WITHOUT ROWID;
         CREATE TABLE IF NOT EXISTS note_graph (
+            note       INTEGER PRIMARY KEY,
             favorite   INTEGER NOT NULL,
             updated_at TEXT NOT NULL,
-            title      TEXT NOT NULL COLLATE NOCASE,
-            note       INTEGER NOT NULL,
-            node       TEXT NOT NULL,
-            PRIMARY KEY (favorite DESC, updated_at DESC, title, note)
-        ) WITHOUT ROWID;
-        CREATE UNIQUE INDEX IF NOT EXISTS note_graph_note ON note_graph(note);
+            title      TEXT NOT NULL,
+            node       TEXT NOT NULL
+        );
         CREATE TABLE IF NOT EXISTS note_files (
             name        BLOB PRIMARY KEY,
             size        INTEGER NOT NULL,
