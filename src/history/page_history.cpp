@@ -242,6 +242,7 @@ void PageHistory::run() {
             std::lock_guard guard(repository_mutex_);
             record_round(round);
             repository_.pack_loose_objects(options_.pack_after_files, options_.pack_after_bytes);
+            repository_.let_go_of_caches();
             last_failure.clear();
         } catch (const std::exception& e) {
             // Said once, not at every round; the changes stay on disk and are tried again.
@@ -267,6 +268,7 @@ void PageHistory::run() {
         lock.unlock();
         const bool sweep = Clock::now() >= next_sweep;
         guarded(sweep ? Round::Sweep : Round::Due);
+        give_back_free_memory();
         if (sweep) next_sweep = Clock::now() + options_.sweep;
         lock.lock();
     }

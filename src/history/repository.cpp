@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <git2/sys/repository.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -106,9 +107,6 @@ std::string changes_trailer(git_repository* repo, git_tree* before, git_tree* af
 NotesRepository::NotesRepository(const fs::path& data_dir) : root_(data_dir) {
     repo_ = open_or_create(root_);
     write_ignore_rules(root_);
-    git_index* raw = nullptr;
-    git::check(git_repository_index(&raw, repo_.get()), "Couldn't read the page history's index");
-    index_.reset(raw);
     git_odb* raw_odb = nullptr;
     git::check(git_repository_odb(&raw_odb, repo_.get()), "Couldn't open the page history");
     odb_.reset(raw_odb);
@@ -129,12 +127,25 @@ std::optional<std::string> NotesRepository::relative_path(const fs::path& file) 
 }
 
 git_index* NotesRepository::index() {
+    if (!index_) {
+        git_index* raw = nullptr;
+        git::check(git_repository_index(&raw, repo_.get()), "Couldn't read the page history's index");
+        index_.reset(raw);
+    }
     git::check(git_index_read(index_.get(), 0), "Couldn't read the page history's index");
     return index_.get();
 }
 
 void NotesRepository::save_index() {
-    git::check(git_index_write(index_.get()), "Couldn't write the page history's index");
+    // An index let go of holds no change: its file is as it was left.
+    if (index_) git::check(git_index_write(index_.get()), "Couldn't write the page history's index");
+}
+
+void NotesRepository::let_go_of_caches() {
+    // The repository keeps its own reference to the index it hands out.
+    if (index_) git::check(git_repository_set_index(repo_.get(), nullptr), "Couldn't close the page history's index");
+    index_.reset();
+    loose_text_ids_.reset();
 }
 
 std::vector<ChangedFile> NotesRepository::changed_files() {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "history/git.h"
@@ -77,6 +77,9 @@ public:
     git_index* index();
     // Writes the index to disk.
     void save_index();
+    // Frees the index and the known loose texts, which are read again when next needed: with
+    // 100,000 pages they hold some 40 MB between rounds that may be hours apart.
+    void let_go_of_caches();
 
 private:
     void load_loose_text_ids();
