@@ -484,7 +484,7 @@ void NoteRowWriter::write(const NoteRow& row, bool clear_old) {
     for (const auto& [tag, lower] : row.tags)
         fresh(insert_tag_).bind_static(1, f.id).bind_static(2, tag).bind_static(3, lower).run();
     fresh(upsert_search_)
-        .bind_static(1, f.id)
+        .bind(1, rowid)
         .bind_static(2, row.title_lower)
         .bind_static(3, row.subject_lower)
         .bind_static_blob(4, row.search_tags)
@@ -510,8 +510,8 @@ void NoteRowWriter::remove(const std::string& id) {
     fresh(delete_title_of_).bind_static(1, id).run();
     fresh(delete_words_of_).bind_static(1, id).run();
     fresh(delete_graph_of_).bind_static(1, id).run();
-    fresh(delete_note_).bind_static(1, id).run();
     fresh(delete_search_).bind_static(1, id).run();
+    fresh(delete_note_).bind_static(1, id).run();
     remove_references(id);
 }
 

@@ -50,9 +50,10 @@ std::string search_statement(const std::string& q, const std::vector<std::string
     std::string rel;
     for (const auto& term : terms) rel += (rel.empty() ? "" : " + ") + term;
 
-    // CROSS JOIN keeps the scan on the small table and looks notes up by id.
+    // CROSS JOIN keeps the scan on the small table and looks notes up by rowid, in the
+    // notes' own order.
     std::string sql = std::string("SELECT ") + kSummaryColumns + ",\n                (" + rel +
-                      ") AS rel\n         FROM search.note_search s CROSS JOIN notes ON notes.id = s.note_id"
+                      ") AS rel\n         FROM search.note_search s CROSS JOIN notes ON notes.rowid = s.note"
                       "\n         WHERE 1=1";
     if (!q.empty()) {
         sql += " AND contains_text(?, s.title_text, s.subject_text, s.tag_texts)";

@@ -62,11 +62,11 @@ void open_search_table(Database& db) {
     // (at 100,000 notes the table takes about 15 MB).
     db.exec(R"(ATTACH DATABASE '' AS search;
         CREATE TABLE search.note_search (
-            note_id      TEXT PRIMARY KEY,
+            note         INTEGER PRIMARY KEY,
             title_text   TEXT NOT NULL,
             subject_text TEXT NOT NULL,
             tag_texts    BLOB NOT NULL
-        ) WITHOUT ROWID;
+        );
         CREATE TABLE search.fill_state (filled INTEGER NOT NULL);
         INSERT INTO search.fill_state VALUES (0);)");
 }
@@ -76,8 +76,8 @@ void fill_search_table_once(Database& db) {
     const bool filled = state.step() && state.integer(0) != 0;
     state.reset();
     if (filled) return;
-    db.exec(R"(INSERT OR REPLACE INTO search.note_search (note_id, title_text, subject_text, tag_texts)
-        SELECT n.id, n.title_lower, n.subject_lower,
+    db.exec(R"(INSERT OR REPLACE INTO search.note_search (note, title_text, subject_text, tag_texts)
+        SELECT n.rowid, n.title_lower, n.subject_lower,
                COALESCE((SELECT group_concat(t.tag_lower, CAST(x'FF' AS TEXT)) FROM note_tags t WHERE t.note_id = n.id), '')
         FROM notes n;)");
     mark_search_table_filled(db);

@@ -13,8 +13,10 @@ namespace duzarer {
 // table is written by the same statements and transactions as the notes table, so a rollback
 // undoes both.
 //
-// search.note_search has the columns note_id, title_text and subject_text (the lower-cased
-// title and subject) and tag_texts (the lower-cased, trimmed tags joined by join_tags).
+// search.note_search has the columns note (the rowid of the note's row in notes, so that a
+// search walks the notes in their table's order), title_text and subject_text (the
+// lower-cased title and subject) and tag_texts (the lower-cased, trimmed tags joined by
+// join_tags).
 // Lower-cased texts are valid UTF-8, in which the byte 0xFF never occurs: it separates the
 // tags, and no search text can match across two of them. The SQL functions:
 //   contains_text(needle, haystack, ...)  1 when needle's bytes occur in one of the haystacks
@@ -36,9 +38,11 @@ void mark_search_table_filled(Database& db);
 std::string join_tags(const std::vector<std::string>& tag_texts);
 
 inline constexpr const char* kUpsertSearchRow =
-    "INSERT OR REPLACE INTO search.note_search (note_id, title_text, subject_text, tag_texts) "
+    "INSERT OR REPLACE INTO search.note_search (note, title_text, subject_text, tag_texts) "
     "VALUES (?1, ?2, ?3, ?4)";
-inline constexpr const char* kDeleteSearchRow = "DELETE FROM search.note_search WHERE note_id = ?1";
+// Before the note's row goes.
+inline constexpr const char* kDeleteSearchRow =
+    "DELETE FROM search.note_search WHERE note = (SELECT rowid FROM notes WHERE id = ?1)";
 inline constexpr const char* kClearSearchRows = "DELETE FROM search.note_search";
 
 }  // namespace duzarer

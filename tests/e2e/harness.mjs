@@ -38,7 +38,7 @@ export async function launchBrowser() {
  * app again on the same data). `settings` (an object or raw text) and `notes` (file name to
  * content) are written first.
  */
-export async function startServer({ settings, notes = {}, home: earlierHome } = {}) {
+export async function startServer({ settings, notes = {}, home: earlierHome, startTimeoutMs = 30000 } = {}) {
   const home = earlierHome ?? mkdtempSync(path.join(tmpdir(), 'duzarer-e2e-'))
   const dataDir = path.join(home, 'Documents', 'Duzarer')
   const settingsFile = path.join(dataDir, 'settings.json')
@@ -56,7 +56,7 @@ export async function startServer({ settings, notes = {}, home: earlierHome } = 
   })
   let output = ''
   const ready = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`duzarer serve did not start:\n${output}`)), 30000)
+    const timer = setTimeout(() => reject(new Error(`duzarer serve did not start:\n${output}`)), startTimeoutMs)
     const onData = (chunk) => {
       output += chunk
       const match = output.match(/ready at (http:\/\/127\.0\.0\.1:(\d+)\/)\?token=([0-9a-f]+)/)

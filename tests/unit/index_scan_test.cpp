@@ -47,7 +47,10 @@ std::string dump(Database& db) {
         "SELECT count(*) FROM note_graph",
         "SELECT n.id, g.favorite, g.updated_at, g.title, g.node FROM note_graph g JOIN notes n ON n.rowid = g.note "
         "ORDER BY n.id",
-        "SELECT note_id, title_text, subject_text, hex(tag_texts) FROM search.note_search ORDER BY note_id",
+        // Every search row must belong to a note.
+        "SELECT count(*) FROM search.note_search",
+        "SELECT n.id, s.title_text, s.subject_text, hex(s.tag_texts) FROM search.note_search s JOIN notes n "
+        "ON n.rowid = s.note ORDER BY n.id",
         // Every full-text row must belong to a note: the count catches rows left behind.
         "SELECT count(*) FROM note_text",
         "SELECT n.id, t.title, t.body FROM note_text t JOIN notes n ON n.rowid = t.rowid ORDER BY n.id",
