@@ -37,9 +37,9 @@ constexpr const char* kCreateSecondaryIndexes =
 //   neither can contain; notebooks have none;
 // - note_links: the same targets one per row, keyed by target for the backlinks; a note's
 //   rows are found through its note_refs row;
-// - note_graph: per note, its node of the link graph as JSON text, with what orders the
-//   nodes; note is the rowid of the note's row in notes, which an upsert keeps, so the
-//   graph's rows come in the notes' order;
+// - note_summaries and note_graph: per note, its summary as the listing sends it and its node
+//   of the link graph, as JSON text, each with what orders them; note is the rowid of the
+//   note's row in notes, which an upsert keeps, so their rows come in the notes' order;
 // - note_files: the stamp of every note file as the last scan saw it, with the id it holds
 //   or the line printed when it was left out, so that the next start reads only what changed;
 // - index_state: what the last scan was made from (see index_scan.cpp).
@@ -54,6 +54,13 @@ constexpr const char* kCreateKeptTables = R"(
             note_id TEXT NOT NULL,
             PRIMARY KEY (target, note_id)
         ) WITHOUT ROWID;
+        CREATE TABLE IF NOT EXISTS note_summaries (
+            note       INTEGER PRIMARY KEY,
+            favorite   INTEGER NOT NULL,
+            updated_at TEXT NOT NULL,
+            title      TEXT NOT NULL,
+            summary    TEXT NOT NULL
+        );
         CREATE TABLE IF NOT EXISTS note_graph (
             note       INTEGER PRIMARY KEY,
             favorite   INTEGER NOT NULL,
@@ -299,6 +306,11 @@ constexpr const char* kInsertRefs = "INSERT INTO note_refs (note_id, links, atta
 constexpr const char* kSelectRefs = "SELECT links FROM note_refs WHERE note_id = ?1";
 constexpr const char* kDeleteLink = "DELETE FROM note_links WHERE target = ?1 AND note_id = ?2";
 constexpr const char* kInsertLink = "INSERT OR IGNORE INTO note_links (target, note_id) VALUES (?1, ?2)";
+constexpr const char* kDeleteSummary = "DELETE FROM note_summaries WHERE note = ?1";
+constexpr const char* kDeleteSummaryOf =
+    "DELETE FROM note_summaries WHERE note = (SELECT rowid FROM notes WHERE id = ?1)";
+constexpr const char* kInsertSummary =
+    "INSERT INTO note_summaries (favorite, updated_at, title, note, summary) VALUES (?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kDeleteGraph = "DELETE FROM note_graph WHERE note = ?1";
 constexpr const char* kDeleteGraphOf = "DELETE FROM note_graph WHERE note = (SELECT rowid FROM notes WHERE id = ?1)";
 constexpr const char* kInsertGraph =
@@ -375,6 +387,27 @@ std::string graph_node_json(const NoteRow& row) {
     return out;
 }
 
+// The summary a read of the note's row in notes gives.
+NoteSummary summary_of(const NoteRow& row) {
+    const Frontmatter& f = row.meta;
+    NoteSummary s;
+    s.id = f.id;
+    s.path = row.path;
+    s.title = f.title;
+    s.subject = f.subject;
+    s.tags = decode_tags(row.tags_json);
+    s.language = f.language;
+    s.font = f.font;
+    s.favorite = f.favorite;
+    s.created_at = row.created_at;
+    s.updated_at = row.updated_at;
+    s.kind = f.kind;
+    s.folder = f.folder;
+    s.pinned = f.pinned;
+    s.position = f.position;
+    return s;
+}
+
 }  // namespace
 
 NoteRow make_note_row(Frontmatter meta, std::string path, std::string_view body) {
@@ -402,6 +435,7 @@ NoteRow make_note_row(Frontmatter meta, std::string path, std::string_view body)
     row.meta = std::move(meta);
     row.path = std::move(path);
     row.graph_node = graph_node_json(row);
+    append_summary_json(row.summary, summary_of(row));
     return row;
 }
 
@@ -415,6 +449,9 @@ NoteRowWriter::NoteRowWriter(Database& db)
       insert_refs_(db.cached(kInsertRefs)),
       delete_link_(db.cached(kDeleteLink)),
       insert_link_(db.cached(kInsertLink)),
+      delete_summary_(db.cached(kDeleteSummary)),
+      delete_summary_of_(db.cached(kDeleteSummaryOf)),
+      insert_summary_(db.cached(kInsertSummary)),
       delete_graph_(db.cached(kDeleteGraph)),
       delete_graph_of_(db.cached(kDeleteGraphOf)),
       insert_graph_(db.cached(kInsertGraph)),
@@ -464,9 +501,17 @@ void NoteRowWriter::write(const NoteRow& row, bool clear_old) {
         fresh(delete_text_).bind(1, rowid).run();
         fresh(delete_title_).bind(1, rowid).run();
         fresh(delete_words_).bind(1, rowid).run();
+        fresh(delete_summary_).bind(1, rowid).run();
         fresh(delete_graph_).bind(1, rowid).run();
         remove_references(f.id);
     }
+    fresh(insert_summary_)
+        .bind(1, std::int64_t{f.favorite})
+        .bind_static(2, row.updated_at)
+        .bind_static(3, f.title)
+        .bind(4, rowid)
+        .bind_static(5, row.summary)
+        .run();
     fresh(insert_graph_)
         .bind(1, std::int64_t{f.favorite})
         .bind_static(2, row.updated_at)
@@ -509,6 +554,7 @@ void NoteRowWriter::remove(const std::string& id) {
     fresh(delete_text_of_).bind_static(1, id).run();
     fresh(delete_title_of_).bind_static(1, id).run();
     fresh(delete_words_of_).bind_static(1, id).run();
+    fresh(delete_summary_of_).bind_static(1, id).run();
     fresh(delete_graph_of_).bind_static(1, id).run();
     fresh(delete_search_).bind_static(1, id).run();
     fresh(delete_note_).bind_static(1, id).run();
@@ -518,7 +564,7 @@ void NoteRowWriter::remove(const std::string& id) {
 void clear_note_rows(Database& db) {
     db.exec(
         "DELETE FROM note_tags; DELETE FROM notes; DELETE FROM note_refs; DELETE FROM note_links; "
-        "DELETE FROM note_graph;");
+        "DELETE FROM note_summaries; DELETE FROM note_graph;");
     db.exec(kClearSearchRows);
     // Emptying a full-text index row by row would tokenize every row again to remove it, so
     // the indexes are made anew; a statement still reading from the connection forbids that,

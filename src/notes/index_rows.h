@@ -27,6 +27,7 @@ struct NoteRow {
     std::string title_words;                                // the title for the full-text table
     std::string body_words;                                 // the body's words (body_words)
     std::string packed_body_words;                          // the same packed (pack_words)
+    std::string summary;                                    // the note's summary as the listing sends it
     std::string graph_node;                                 // the note's node of the link graph, as JSON
 };
 
@@ -54,6 +55,9 @@ private:
     Statement& insert_refs_;
     Statement& delete_link_;
     Statement& insert_link_;
+    Statement& delete_summary_;
+    Statement& delete_summary_of_;
+    Statement& insert_summary_;
     Statement& delete_graph_;
     Statement& delete_graph_of_;
     Statement& insert_graph_;

@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Raised whenever what the index keeps changes shape: the next start then rebuilds in full.
-constexpr std::string_view kIndexFormat = "6";
+constexpr std::string_view kIndexFormat = "7";
 // A file changed this shortly before its stamp was taken may change again within the same
 // tick of the file system's clock and keep its stamp, so such a stamp is not trusted.
 constexpr std::int64_t kSettleNs = 2'000'000'000;

@@ -5,6 +5,7 @@
 
 #include "core/unicode.h"
 #include "notes/index.h"
+#include "notes/kept_json.h"
 #include "notes/search_table.h"
 
 namespace duzarer {
@@ -27,48 +28,84 @@ std::vector<std::string> normalized(const std::vector<std::string>& items) {
     return out;
 }
 
-// A search reads the compact search table and joins each match to its note row. Both sides
-// of every comparison are lower-cased already, so a plain byte search finds exactly what a
+// A search reads the compact search table: what it matches and how well. Both sides of every
+// comparison are lower-cased already, so a plain byte search finds exactly what a
 // case-insensitive LIKE '%text%' with escaped wildcards finds, and equality is byte equality.
-std::string search_statement(const std::string& q, const std::vector<std::string>& tag_filters,
-                             const std::vector<std::string>& subject_filters, std::vector<std::string>& params) {
+// rel comes before where in every statement made from it, and so do their parameters.
+struct SearchSql {
+    std::string rel;    // the rank of a match
+    std::string where;  // " AND ..." conditions on the search table s
+    std::vector<std::string> params;
+};
+
+SearchSql search_sql(const std::string& q, const std::vector<std::string>& tag_filters,
+                     const std::vector<std::string>& subject_filters) {
+    SearchSql sql;
     std::vector<std::string> terms;
     if (!q.empty()) {
         terms.push_back("(CASE WHEN s.title_text = ? THEN 4 ELSE 0 END)");
         terms.push_back("(CASE WHEN s.subject_text = ? THEN 2 ELSE 0 END)");
         terms.push_back("(CASE WHEN has_tag(s.tag_texts, ?) THEN 2 ELSE 0 END)");
-        params.insert(params.end(), {q, q, q});
+        sql.params.insert(sql.params.end(), {q, q, q});
     }
     for (const auto& subject : subject_filters) {
         terms.push_back("(CASE WHEN s.subject_text = ? THEN 3 ELSE 0 END)");
-        params.push_back(subject);
+        sql.params.push_back(subject);
     }
     for (const auto& tag : tag_filters) {
         terms.push_back("(CASE WHEN has_tag(s.tag_texts, ?) THEN 3 ELSE 0 END)");
-        params.push_back(tag);
+        sql.params.push_back(tag);
     }
-    std::string rel;
-    for (const auto& term : terms) rel += (rel.empty() ? "" : " + ") + term;
+    for (const auto& term : terms) sql.rel += (sql.rel.empty() ? "" : " + ") + term;
 
-    // CROSS JOIN keeps the scan on the small table and looks notes up by rowid, in the
-    // notes' own order.
-    std::string sql = std::string("SELECT ") + kSummaryColumns + ",\n                (" + rel +
-                      ") AS rel\n         FROM search.note_search s CROSS JOIN notes ON notes.rowid = s.note"
-                      "\n         WHERE 1=1";
     if (!q.empty()) {
-        sql += " AND contains_text(?, s.title_text, s.subject_text, s.tag_texts)";
-        params.push_back(q);
+        sql.where += " AND contains_text(?, s.title_text, s.subject_text, s.tag_texts)";
+        sql.params.push_back(q);
     }
     for (const auto& subject : subject_filters) {
-        sql += " AND contains_text(?, s.subject_text)";
-        params.push_back(subject);
+        sql.where += " AND contains_text(?, s.subject_text)";
+        sql.params.push_back(subject);
     }
     for (const auto& tag : tag_filters) {
-        sql += " AND contains_text(?, s.tag_texts)";
-        params.push_back(tag);
+        sql.where += " AND contains_text(?, s.tag_texts)";
+        sql.params.push_back(tag);
     }
-    return sql + " ORDER BY rel DESC, updated_at DESC, title COLLATE NOCASE ASC";
+    return sql;
 }
+
+// The summaries found, each joined to its note row. CROSS JOIN keeps the scan on the small
+// table and looks rows up by rowid, in the notes' own order.
+std::string search_statement(const SearchSql& sql) {
+    return std::string("SELECT ") + kSummaryColumns + ",\n                (" + sql.rel +
+           ") AS rel\n         FROM search.note_search s CROSS JOIN notes ON notes.rowid = s.note\n         WHERE 1=1" +
+           sql.where + " ORDER BY rel DESC, updated_at DESC, title COLLATE NOCASE ASC";
+}
+
+// The same matches with their kept summaries, in the notes' order.
+std::string kept_summaries_statement(const SearchSql& sql) {
+    return "SELECT (" + sql.rel +
+           "), g.updated_at, g.title, g.summary FROM search.note_search s CROSS JOIN note_summaries g ON g.note = "
+           "s.note WHERE 1=1" +
+           sql.where;
+}
+
+struct Filters {
+    std::string q;
+    std::vector<std::string> tags;
+    std::vector<std::string> subjects;
+    bool any() const { return !q.empty() || !tags.empty() || !subjects.empty(); }
+};
+
+Filters filters_of(std::string_view text, const std::vector<std::string>& tags,
+                   const std::vector<std::string>& subjects) {
+    return {to_lower(trim(text)), normalized(tags), normalized(subjects)};
+}
+
+// Resets the statement when the reading ends, also by an exception.
+struct ResetOnExit {
+    Statement& statement;
+    ~ResetOnExit() { statement.reset(); }
+};
 
 }  // namespace
 
@@ -85,25 +122,17 @@ std::string escape_like(std::string_view text) {
 namespace {
 
 // The notes query_notes finds, in its order, handed over one at a time rather than gathered.
-void for_each_queried_note(Database& db, std::string_view text, const std::vector<std::string>& tags,
-                           const std::vector<std::string>& subjects, const std::function<void(NoteSummary&&)>& visit) {
-    const std::string q = to_lower(trim(text));
-    const std::vector<std::string> tag_filters = normalized(tags);
-    const std::vector<std::string> subject_filters = normalized(subjects);
-    const bool has_filter = !q.empty() || !tag_filters.empty() || !subject_filters.empty();
-
+void for_each_queried_note(Database& db, const Filters& filters, const std::function<void(NoteSummary&&)>& visit) {
     // The unfiltered listing is one fixed statement and worth caching; searches vary in shape.
-    std::vector<std::string> params;
     std::optional<Statement> fresh;
-    if (has_filter) fill_search_table_once(db);
-    Statement& statement =
-        has_filter ? fresh.emplace(db, search_statement(q, tag_filters, subject_filters, params)) : db.cached(kListing);
-    for (std::size_t i = 0; i < params.size(); ++i) statement.bind(static_cast<int>(i + 1), params[i]);
-    // A visitor that throws leaves the statement reset for the next call.
-    struct ResetOnExit {
-        Statement& statement;
-        ~ResetOnExit() { statement.reset(); }
-    } reset_on_exit{statement};
+    SearchSql sql;
+    if (filters.any()) {
+        fill_search_table_once(db);
+        sql = search_sql(filters.q, filters.tags, filters.subjects);
+    }
+    Statement& statement = filters.any() ? fresh.emplace(db, search_statement(sql)) : db.cached(kListing);
+    for (std::size_t i = 0; i < sql.params.size(); ++i) statement.bind(static_cast<int>(i + 1), sql.params[i]);
+    const ResetOnExit reset{statement};
     while (statement.step()) visit(read_summary(statement));
 }
 
@@ -111,19 +140,34 @@ void for_each_queried_note(Database& db, std::string_view text, const std::vecto
 
 std::string query_notes_json(Database& db, std::string_view text, const std::vector<std::string>& tags,
                              const std::vector<std::string>& subjects) {
-    std::string out = "[";
-    for_each_queried_note(db, text, tags, subjects, [&](NoteSummary&& summary) {
-        if (out.size() > 1) out += ',';
-        append_summary_json(out, summary);
-    });
-    out += ']';
-    return out;
+    // The summaries as the index keeps them, put in order here: what SQLite would sort is
+    // whole rows, and what it would write is every column again.
+    const Filters filters = filters_of(text, tags, subjects);
+    KeptJsonRows rows;
+    if (!filters.any()) {
+        Statement& count = db.cached("SELECT count(*) FROM notes");
+        const ResetOnExit reset{count};
+        if (count.step()) rows.reserve(static_cast<std::size_t>(count.integer(0)));
+    }
+    std::optional<Statement> fresh;
+    SearchSql sql;
+    if (filters.any()) {
+        fill_search_table_once(db);
+        sql = search_sql(filters.q, filters.tags, filters.subjects);
+    }
+    Statement& statement = filters.any() ? fresh.emplace(db, kept_summaries_statement(sql))
+                                         : db.cached("SELECT favorite, updated_at, title, summary FROM note_summaries");
+    for (std::size_t i = 0; i < sql.params.size(); ++i) statement.bind(static_cast<int>(i + 1), sql.params[i]);
+    const ResetOnExit reset{statement};
+    while (statement.step()) rows.add(statement.integer(0), statement.view(1), statement.view(2), statement.view(3));
+    return rows.ordered_array();
 }
 
 std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const std::vector<std::string>& tags,
                                      const std::vector<std::string>& subjects) {
     std::vector<NoteSummary> out;
-    for_each_queried_note(db, text, tags, subjects, [&](NoteSummary&& summary) { out.push_back(std::move(summary)); });
+    for_each_queried_note(db, filters_of(text, tags, subjects),
+                          [&](NoteSummary&& summary) { out.push_back(std::move(summary)); });
     return out;
 }
 

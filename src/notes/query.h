@@ -16,8 +16,9 @@ namespace duzarer {
 std::vector<NoteSummary> query_notes(Database& db, std::string_view text, const std::vector<std::string>& tags,
                                      const std::vector<std::string>& subjects);
 
-// The same notes as one JSON array text, written straight from the rows: 100,000 summaries as
-// JSON values would take several hundred megabytes for a text of about forty.
+// The same notes as one JSON array text, joined from the summaries the index keeps written:
+// 100,000 summaries as JSON values would take several hundred megabytes for a text of about
+// forty.
 std::string query_notes_json(Database& db, std::string_view text, const std::vector<std::string>& tags,
                              const std::vector<std::string>& subjects);
 

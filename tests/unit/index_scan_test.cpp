@@ -43,7 +43,10 @@ std::string dump(Database& db) {
         "SELECT note_id, tag, tag_lower FROM note_tags ORDER BY note_id, rowid",
         "SELECT * FROM note_refs ORDER BY note_id",
         "SELECT * FROM note_links ORDER BY target, note_id",
-        // Every graph row must belong to a note, and hold what that note's files give.
+        // Every summary and graph row must belong to a note, and hold what that note's files give.
+        "SELECT count(*) FROM note_summaries",
+        "SELECT n.id, g.favorite, g.updated_at, g.title, g.summary FROM note_summaries g JOIN notes n "
+        "ON n.rowid = g.note ORDER BY n.id",
         "SELECT count(*) FROM note_graph",
         "SELECT n.id, g.favorite, g.updated_at, g.title, g.node FROM note_graph g JOIN notes n ON n.rowid = g.note "
         "ORDER BY n.id",

@@ -156,6 +156,30 @@ std::vector<std::string> like_search(Database& db, std::string_view text, const 
     return out;
 }
 
+TEST_F(QueryNotes, KeptSummariesBreakTiesAsTheStatementDoes) {
+    // Equal times and titles equal without case: only the notes' order tells them apart.
+    const char* titles[] = {"apple", "APPLE", "Apple", "\xC3\xA4pple", "banana"};
+    const auto write = [&](int i, const std::string& title) {
+        add({"n" + std::to_string(i * 7 % 30),
+             title,
+             i % 3 == 0 ? "Math" : "",
+             {i % 2 ? "t" : "u"},
+             "2025-01-0" + std::to_string(1 + i % 2) + "T00:00:00Z",
+             i % 4 == 0});
+    };
+    for (int i = 0; i < 30; ++i) write(i, titles[i % 5]);
+    for (int i = 0; i < 30; i += 4) write(i, titles[(i + 1) % 5]);  // rewritten rows keep their place
+    struct Case {
+        std::string text;
+        std::vector<std::string> tags, subjects;
+    };
+    for (const Case& c : {Case{"", {}, {}}, Case{"apple", {}, {}}, Case{"", {"t"}, {}}, Case{"a", {}, {"math"}}}) {
+        const std::string expected = summaries_to_json(query_notes(db_, c.text, c.tags, c.subjects))
+                                         .dump(-1, ' ', false, Json::error_handler_t::replace);
+        EXPECT_EQ(query_notes_json(db_, c.text, c.tags, c.subjects), expected) << c.text;
+    }
+}
+
 TEST_F(QueryNotes, SearchesFindWhatTheLikeStatementFinds) {
     std::mt19937 random(20261213);
     const std::vector<std::string> pieces = {"a", "b", "A", "é", "É", "%", "_", "\\", " ", "ß", "İ", "ab", "Ω"};
