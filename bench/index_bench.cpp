@@ -631,9 +631,10 @@ void print_index_size(Database& db, const fs::path& index_path) {
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     double text_mb = -1, graph_mb = -1;
     try {
-        Statement select(db,
-                         "SELECT sum(pgsize) FILTER (WHERE name LIKE 'note_text%' OR name LIKE 'note_title%' "
-                         "OR name = 'note_words'), sum(pgsize) FILTER (WHERE name LIKE 'note_graph%') FROM dbstat");
+        Statement select(
+            db,
+            "SELECT sum(pgsize) FILTER (WHERE name LIKE 'note_text%' OR name LIKE 'note_title%' "
+            "OR name = 'note_words'), sum(pgsize) FILTER (WHERE name IN ('note_graph', 'note_summaries')) FROM dbstat");
         if (select.step()) {
             text_mb = static_cast<double>(select.integer(0)) / 1e6;
             graph_mb = static_cast<double>(select.integer(1)) / 1e6;
@@ -641,8 +642,9 @@ void print_index_size(Database& db, const fs::path& index_path) {
     } catch (const AppError&) {
         // SQLite built without the dbstat table: the total alone.
     }
-    std::printf("  index file %.1f MB, of which the full-text tables %.1f MB and the graph's nodes %.1f MB\n",
-                static_cast<double>(fs::file_size(index_path)) / 1e6, text_mb, graph_mb);
+    std::printf(
+        "  index file %.1f MB, of which the full-text tables %.1f MB and the kept summaries and graph nodes %.1f MB\n",
+        static_cast<double>(fs::file_size(index_path)) / 1e6, text_mb, graph_mb);
 }
 
 void let_files_settle();
