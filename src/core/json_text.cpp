@@ -85,4 +85,9 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+void append_json_field(std::string& out, std::string_view key, std::string_view text) {
+    out += key;
+    append_json_string(out, text);
+}
+
 }  // namespace duzarer

@@ -348,11 +348,6 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 namespace {
 
-void append_field(std::string& out, std::string_view key, std::string_view text) {
-    out += key;
-    append_json_string(out, text);
-}
-
 void append_array(std::string& out, const std::vector<std::string>& items, std::string_view except) {
     out += '[';
     bool first = true;
@@ -370,15 +365,15 @@ std::string graph_node_json(const NoteRow& row) {
     const Frontmatter& f = row.meta;
     std::string out;
     out.reserve(256 + f.title.size() + f.subject.size() + row.tags_json.size() + 40 * row.links.size());
-    append_field(out, "{\"id\":", f.id);
-    append_field(out, ",\"title\":", f.title);
-    append_field(out, ",\"kind\":", f.kind);
-    append_field(out, ",\"folder\":", f.folder);
-    append_field(out, ",\"subject\":", f.subject);
+    append_json_field(out, "{\"id\":", f.id);
+    append_json_field(out, ",\"title\":", f.title);
+    append_json_field(out, ",\"kind\":", f.kind);
+    append_json_field(out, ",\"folder\":", f.folder);
+    append_json_field(out, ",\"subject\":", f.subject);
     out += ",\"tags\":";
     out += row.tags_json;
-    append_field(out, ",\"createdAt\":", row.created_at);
-    append_field(out, ",\"updatedAt\":", row.updated_at);
+    append_json_field(out, ",\"createdAt\":", row.created_at);
+    append_json_field(out, ",\"updatedAt\":", row.updated_at);
     out += ",\"links\":";
     append_array(out, row.links, f.id);
     out += ",\"attachments\":";
@@ -505,20 +500,18 @@ void NoteRowWriter::write(const NoteRow& row, bool clear_old) {
         fresh(delete_graph_).bind(1, rowid).run();
         remove_references(f.id);
     }
-    fresh(insert_summary_)
-        .bind(1, std::int64_t{f.favorite})
-        .bind_static(2, row.updated_at)
-        .bind_static(3, f.title)
-        .bind(4, rowid)
-        .bind_static(5, row.summary)
-        .run();
-    fresh(insert_graph_)
-        .bind(1, std::int64_t{f.favorite})
-        .bind_static(2, row.updated_at)
-        .bind_static(3, f.title)
-        .bind(4, rowid)
-        .bind_static(5, row.graph_node)
-        .run();
+    // The summary and the graph node are kept with the same columns that order them.
+    const auto keep_json = [&](Statement& insert, const std::string& json) {
+        fresh(insert)
+            .bind(1, std::int64_t{f.favorite})
+            .bind_static(2, row.updated_at)
+            .bind_static(3, f.title)
+            .bind(4, rowid)
+            .bind_static(5, json)
+            .run();
+    };
+    keep_json(insert_summary_, row.summary);
+    keep_json(insert_graph_, row.graph_node);
     fresh(insert_words_)
         .bind(1, rowid)
         .bind_static(2, row.title_words)

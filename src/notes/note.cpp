@@ -7,11 +7,6 @@
 namespace duzarer {
 namespace {
 
-void append_field(std::string& out, std::string_view key, std::string_view text) {
-    out += key;
-    append_json_string(out, text);
-}
-
 void append_tags_field(std::string& out, const std::vector<std::string>& tags) {
     out += ",\"tags\":[";
     for (std::size_t i = 0; i < tags.size(); ++i) {
@@ -69,48 +64,48 @@ Json summary_to_json(const NoteSummary& s) {
 }
 
 void append_summary_json(std::string& out, const NoteSummary& s) {
-    append_field(out, "{\"id\":", s.id);
-    append_field(out, ",\"title\":", s.title);
-    append_field(out, ",\"subject\":", s.subject);
+    append_json_field(out, "{\"id\":", s.id);
+    append_json_field(out, ",\"title\":", s.title);
+    append_json_field(out, ",\"subject\":", s.subject);
     append_tags_field(out, s.tags);
-    append_field(out, ",\"kind\":", s.kind);
-    append_field(out, ",\"folder\":", s.folder);
-    append_field(out, ",\"language\":", s.language);
-    append_field(out, ",\"font\":", s.font);
+    append_json_field(out, ",\"kind\":", s.kind);
+    append_json_field(out, ",\"folder\":", s.folder);
+    append_json_field(out, ",\"language\":", s.language);
+    append_json_field(out, ",\"font\":", s.font);
     out += s.favorite ? ",\"favorite\":true" : ",\"favorite\":false";
     out += s.pinned ? ",\"pinned\":true" : ",\"pinned\":false";
     out += ",\"position\":";
     out += std::to_string(s.position);
-    append_field(out, ",\"createdAt\":", s.created_at);
-    append_field(out, ",\"updatedAt\":", s.updated_at);
-    append_field(out, ",\"path\":", s.path);
+    append_json_field(out, ",\"createdAt\":", s.created_at);
+    append_json_field(out, ",\"updatedAt\":", s.updated_at);
+    append_json_field(out, ",\"path\":", s.path);
     out += '}';
 }
 
 void append_note_json(std::string& out, const Note& note) {
     const Frontmatter& f = note.meta;
-    append_field(out, "{\"id\":", f.id);
-    append_field(out, ",\"title\":", f.title);
-    append_field(out, ",\"subject\":", f.subject);
+    append_json_field(out, "{\"id\":", f.id);
+    append_json_field(out, ",\"title\":", f.title);
+    append_json_field(out, ",\"subject\":", f.subject);
     append_tags_field(out, f.tags);
-    append_field(out, ",\"kind\":", f.kind);
-    append_field(out, ",\"folder\":", f.folder);
-    append_field(out, ",\"language\":", f.language);
-    append_field(out, ",\"font\":", f.font);
+    append_json_field(out, ",\"kind\":", f.kind);
+    append_json_field(out, ",\"folder\":", f.folder);
+    append_json_field(out, ",\"language\":", f.language);
+    append_json_field(out, ",\"font\":", f.font);
     out += f.favorite ? ",\"favorite\":true" : ",\"favorite\":false";
     out += f.pinned ? ",\"pinned\":true" : ",\"pinned\":false";
     out += ",\"position\":";
     out += std::to_string(f.position);
     out += f.wrap ? ",\"wrap\":true" : ",\"wrap\":false";
     out += f.preview ? ",\"preview\":true" : ",\"preview\":false";
-    append_field(out, ",\"sidebar\":", f.sidebar);
+    append_json_field(out, ",\"sidebar\":", f.sidebar);
     out += ",\"cursor\":";
     out += std::to_string(f.cursor);
-    append_field(out, ",\"lastPage\":", f.last_page);
-    append_field(out, ",\"body\":", note.body);
-    append_field(out, ",\"createdAt\":", f.created_at);
-    append_field(out, ",\"updatedAt\":", f.updated_at);
-    append_field(out, ",\"path\":", note.path);
+    append_json_field(out, ",\"lastPage\":", f.last_page);
+    append_json_field(out, ",\"body\":", note.body);
+    append_json_field(out, ",\"createdAt\":", f.created_at);
+    append_json_field(out, ",\"updatedAt\":", f.updated_at);
+    append_json_field(out, ",\"path\":", note.path);
     out += '}';
 }
 
@@ -120,4 +115,4 @@ Json summaries_to_json(const std::vector<NoteSummary>& summaries) {
     return j;
 }
 
-} // namespace duzarer
+}  // namespace duzarer
