@@ -850,6 +850,9 @@ void run_existing(const fs::path& dir, std::size_t size, int runs) {
 void run_size(const fs::path& dir, std::size_t size, int runs, bool text_only) {
     const fs::path home = dir / ("home-" + std::to_string(size));
     const fs::path notes_dir = home / "Documents/Duzarer/notes";
+    // A fresh data folder: otherwise the page history keeps every corpus an earlier run wrote
+    // (100,000 more objects each time), and the storage report stats them all.
+    fs::remove_all(home / "Documents/Duzarer");
     auto start = Clock::now();
     const Corpus corpus = generate_corpus(notes_dir, size);
     std::printf("\ncorpus %zu files (%zu broken), %.1f MB, generated in %.1f s   [%s]\n", size, corpus.broken_files,
