@@ -86,8 +86,10 @@ test('a diagram drawn in the full-screen editor is stored as a fenced block and 
     await shape(page, 'n2').waitFor()
 
     // Hovering the first shape shows its ports; dragging one onto the second connects them.
+    // The pointer travels there as a hand moves it: right after the palette's drag and drop,
+    // Chromium may drop a single move's hover.
     const from = await centre(shape(page, 'n1'))
-    await page.mouse.move(from.x, from.y)
+    await page.mouse.move(from.x, from.y, { steps: 5 })
     const port = page.locator('[data-handle="port"][data-port="e"]')
     await port.waitFor()
     const portAt = await centre(port)
