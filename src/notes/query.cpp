@@ -121,17 +121,22 @@ std::string escape_like(std::string_view text) {
 
 namespace {
 
+// The statement a query runs: the fixed listing, cached, when nothing filters; else a search
+// of its own shape (searching), its parameters bound. fresh holds a search's statement.
+Statement& query_statement(Database& db, const Filters& filters, std::string_view listing,
+                           std::string (*searching)(const SearchSql&), std::optional<Statement>& fresh) {
+    if (!filters.any()) return db.cached(listing);
+    fill_search_table_once(db);
+    const SearchSql sql = search_sql(filters.q, filters.tags, filters.subjects);
+    Statement& statement = fresh.emplace(db, searching(sql));
+    for (std::size_t i = 0; i < sql.params.size(); ++i) statement.bind(static_cast<int>(i + 1), sql.params[i]);
+    return statement;
+}
+
 // The notes query_notes finds, in its order, handed over one at a time rather than gathered.
 void for_each_queried_note(Database& db, const Filters& filters, const std::function<void(NoteSummary&&)>& visit) {
-    // The unfiltered listing is one fixed statement and worth caching; searches vary in shape.
     std::optional<Statement> fresh;
-    SearchSql sql;
-    if (filters.any()) {
-        fill_search_table_once(db);
-        sql = search_sql(filters.q, filters.tags, filters.subjects);
-    }
-    Statement& statement = filters.any() ? fresh.emplace(db, search_statement(sql)) : db.cached(kListing);
-    for (std::size_t i = 0; i < sql.params.size(); ++i) statement.bind(static_cast<int>(i + 1), sql.params[i]);
+    Statement& statement = query_statement(db, filters, kListing, search_statement, fresh);
     const ResetOnExit reset{statement};
     while (statement.step()) visit(read_summary(statement));
 }
@@ -150,14 +155,9 @@ std::string query_notes_json(Database& db, std::string_view text, const std::vec
         if (count.step()) rows.reserve(static_cast<std::size_t>(count.integer(0)));
     }
     std::optional<Statement> fresh;
-    SearchSql sql;
-    if (filters.any()) {
-        fill_search_table_once(db);
-        sql = search_sql(filters.q, filters.tags, filters.subjects);
-    }
-    Statement& statement = filters.any() ? fresh.emplace(db, kept_summaries_statement(sql))
-                                         : db.cached("SELECT favorite, updated_at, title, summary FROM note_summaries");
-    for (std::size_t i = 0; i < sql.params.size(); ++i) statement.bind(static_cast<int>(i + 1), sql.params[i]);
+    Statement& statement =
+        query_statement(db, filters, "SELECT favorite, updated_at, title, summary FROM note_summaries",
+                        kept_summaries_statement, fresh);
     const ResetOnExit reset{statement};
     while (statement.step()) rows.add(statement.integer(0), statement.view(1), statement.view(2), statement.view(3));
     return rows.ordered_array();
