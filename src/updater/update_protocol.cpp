@@ -138,6 +138,7 @@ std::optional<Release> decode_release(std::string_view body) {
     const auto version = object->find("version");
     if (version == object->end() || !version->is_string()) return std::nullopt;
     release.version = version->get<std::string>();
+    if (release.version.empty()) return std::nullopt;  // no version to compare with ours
     if (const auto it = object->find("updateAvailable"); it != object->end() && !it->is_null()) {
         if (!it->is_boolean()) return std::nullopt;
         release.update_available = it->get<bool>();

@@ -23,7 +23,7 @@ struct Release {
     std::optional<std::string> sha256;
 };
 
-// Decodes a Release; a repeated key, a value of the wrong type or a missing version make
+// Decodes a Release; a repeated key, a value of the wrong type or a missing or empty version make
 // the reply unusable (nothing). Unknown keys are ignored.
 std::optional<Release> decode_release(std::string_view body);
 

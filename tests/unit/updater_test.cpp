@@ -88,7 +88,7 @@ TEST(UpdateProtocol, RepeatedKeysAndWrongTypesMakeTheReplyUnusable) {
 
     for (const char* bad :
          {R"({"version":"1","version":"2"})", R"({"version":"1","url":"a","url":"b"})", R"({"version":1})",
-          R"({"size":1})", R"({"version":"1","size":"1"})", R"({"version":"1","size":-1})",
+          R"({"version":""})", R"({"size":1})", R"({"version":"1","size":"1"})", R"({"version":"1","size":-1})",
           R"({"version":"1","size":1.5})", R"({"version":"1","size":18446744073709551616})",
           R"({"version":"1","updateAvailable":1})", R"({"version":"1","url":5})", R"({"version":"1","sha256":[]})",
           R"(["version"])", R"({"version":"1")", "", "<html></html>"})
