@@ -589,6 +589,13 @@ void remove_note_from_index(Database& db, const std::string& id) {
     if (batch) batch->commit();
 }
 
+std::size_t count_notes(Database& db) {
+    Statement& count = db.cached("SELECT count(*) FROM notes");
+    const std::size_t notes = count.step() ? static_cast<std::size_t>(count.integer(0)) : 0;
+    count.reset();
+    return notes;
+}
+
 std::vector<std::string> decode_tags(const std::string& text) {
     const Json j = Json::parse(text, nullptr, false);
     std::vector<std::string> tags;

@@ -42,6 +42,9 @@ inline constexpr const char* kSummaryColumns =
     "position";
 // The tags of a tags_json text; text that does not decode gives no tags.
 std::vector<std::string> decode_tags(const std::string& text);
+
+// The number of notes the index holds, read from the small id index.
+std::size_t count_notes(Database& db);
 // Reads a NoteSummary from a row whose first columns are kSummaryColumns.
 NoteSummary read_summary(const Statement& row);
 

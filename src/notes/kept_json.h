@@ -16,7 +16,6 @@ class KeptJsonRows {
 public:
     void reserve(std::size_t rows) { rows_.reserve(rows); }
     void add(std::int64_t rank, std::string_view updated_at, std::string_view title, std::string_view json);
-    std::size_t size() const { return rows_.size(); }
     // The JSON array of the texts in order.
     std::string ordered_array();
 

@@ -21,12 +21,7 @@ struct ResetOnExit {
 
 std::string link_graph_json(Database& db) {
     KeptJsonRows rows;
-    {
-        // Every note has its row: notes' count is read from a small index.
-        Statement& count = db.cached("SELECT count(*) FROM notes");
-        const ResetOnExit reset{count};
-        if (count.step()) rows.reserve(static_cast<std::size_t>(count.integer(0)));
-    }
+    rows.reserve(count_notes(db));  // every note has its node
     // The rows come in the notes' order, their table's key.
     Statement& select = db.cached("SELECT favorite, updated_at, title, node FROM note_graph");
     const ResetOnExit reset{select};

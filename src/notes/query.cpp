@@ -149,11 +149,7 @@ std::string query_notes_json(Database& db, std::string_view text, const std::vec
     // whole rows, and what it would write is every column again.
     const Filters filters = filters_of(text, tags, subjects);
     KeptJsonRows rows;
-    if (!filters.any()) {
-        Statement& count = db.cached("SELECT count(*) FROM notes");
-        const ResetOnExit reset{count};
-        if (count.step()) rows.reserve(static_cast<std::size_t>(count.integer(0)));
-    }
+    if (!filters.any()) rows.reserve(count_notes(db));
     std::optional<Statement> fresh;
     Statement& statement =
         query_statement(db, filters, "SELECT favorite, updated_at, title, summary FROM note_summaries",
